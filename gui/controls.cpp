@@ -584,6 +584,33 @@ int32_t WxPresenter::FitWidth(const ui::Widget& control, const std::string& text
   return width;
 }
 
+namespace {
+
+// GTK selects the whole text of a one-line field whenever it is given the
+// keyboard, and wx gives it again each time its window is activated: the
+// key-in box opened with its first letter selected, and the next letter
+// typed replaced it. A selection the model asked for stays over that,
+// until the field's text changes by typing (from < 0: none asked for).
+constexpr char kAskedSelection[] = "norvane-asked-selection";
+
+void SelectAskedAfterGrab(GtkWidget* w, gpointer) {
+  const auto packed = reinterpret_cast<intptr_t>(g_object_get_data(G_OBJECT(w), kAskedSelection));
+  if (packed <= 0) return;
+  const int start = static_cast<int>((packed >> 16) - 1);
+  const int end = static_cast<int>((packed & 0xFFFF) - 1);
+  gtk_editable_select_region(GTK_EDITABLE(w), start, end);
+}
+
+void KeepSelectionAtFocus(GtkWidget* field, int from, int to) {
+  if (g_object_get_data(G_OBJECT(field), kAskedSelection) == nullptr)
+    g_signal_connect_after(field, "grab-focus", G_CALLBACK(SelectAskedAfterGrab), nullptr);
+  const intptr_t packed =
+      from < 0 ? -1 : (static_cast<intptr_t>(std::min(from, 0xFFFE) + 1) << 16) | (std::min(to, 0xFFFE) + 1);
+  g_object_set_data(G_OBJECT(field), kAskedSelection, reinterpret_cast<gpointer>(packed));
+}
+
+}  // namespace
+
 // A control's text, state and items from the model.
 void WxPresenter::ApplyControl(ui::Widget* w, Node& n) {
   wxWindow* win = n.win;
@@ -622,6 +649,23 @@ if (auto* cb = dynamic_cast<wxCheckBox*>(win)) {
 } else if (auto* t = dynamic_cast<wxTextCtrl*>(win)) {
   if (U(t->GetValue()) != w->Text()) t->ChangeValue(W(w->Text()));
   t->SetEditable(w->Prop("readonly") != "1");
+  // The selection the model asks for (the key-in box puts the caret after
+  // its first letter), once per request.
+  if (const std::string sel = w->Prop("selection"); sel != n.selectionShown) {
+    n.selectionShown = sel;
+    const size_t comma = sel.find(',');
+    auto* field = static_cast<GtkWidget*>(t->GetHandle());
+    const bool entry = !t->IsMultiLine() && field != nullptr && GTK_IS_ENTRY(field);
+    if (comma != std::string::npos) {
+      const long length = t->GetLastPosition();
+      const long from = std::clamp<long>(std::atol(sel.c_str()), 0, length);
+      const long to = std::clamp<long>(std::atol(sel.c_str() + comma + 1), 0, length);
+      t->SetSelection(from, to);
+      if (entry) KeepSelectionAtFocus(field, static_cast<int>(from), static_cast<int>(to));
+    } else if (entry) {
+      KeepSelectionAtFocus(field, -1, -1);
+    }
+  }
   // A prompt shown while the field is empty, and a search field's clear
   // button (it empties the field as typing would).
   if (!w->Prop("prompt").empty() && t->GetHint() != W(w->Prop("prompt"))) t->SetHint(W(w->Prop("prompt")));

@@ -3,7 +3,9 @@
 // opens a menu, the find results' kinds and the design view's cursors.
 // Drawn rather than taken from the icon theme, whose symbolic icons come
 // out as stray marks at this size, and the same on every desktop.
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <initializer_list>
 #include <utility>
@@ -218,6 +220,45 @@ wxImage CrossCursor(unsigned char level) {
   return image;
 }
 
+// The pan direction cursors (light lines 217-225, dark lines 246-254),
+// one per way the view travels while a stroke pan or an automatic pan
+// runs, numbered like the keypad seen on the window (8 up, 2 down, 6
+// right): an arrow from the hot spot in the middle towards that way, a
+// ring where the pointer is too near the pan's origin to move it (5).
+// Lines in the given level, edged in the other one.
+wxImage DirectionCursor(int direction, unsigned char level) {
+  static constexpr int kWay[10][2] = {{1, 0}, {-1, 1}, {0, 1}, {1, 1}, {-1, 0}, {0, 0}, {1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+  constexpr int kCentre = 15;
+  const double length = std::hypot(kWay[direction][0], kWay[direction][1]);
+  const double ux = length > 0 ? kWay[direction][0] / length : 0, uy = length > 0 ? kWay[direction][1] / length : 0;
+  auto drawn = [&](int x, int y) {
+    const double px = x - kCentre, py = y - kCentre;
+    if (length == 0) {
+      const double r = std::hypot(px, py);
+      return std::abs(r - 5.0) <= 0.8 || r <= 1.0;
+    }
+    const double along = px * ux + py * uy, across = px * -uy + py * ux;
+    if (along >= -1.0 && along <= 8.0 && std::abs(across) <= 1.0) return true;  // the shaft
+    return along >= 7.0 && along <= 14.0 && std::abs(across) <= (14.0 - along) * 0.8;  // the head
+  };
+  wxImage image(kCursorSize, kCursorSize);
+  image.InitAlpha();
+  std::fill(image.GetAlpha(), image.GetAlpha() + kCursorSize * kCursorSize, 0);
+  for (int y = 1; y < kCursorSize - 1; ++y)
+    for (int x = 1; x < kCursorSize - 1; ++x) {
+      bool edge = false;
+      for (int dy = -1; dy <= 1 && !edge; ++dy)
+        for (int dx = -1; dx <= 1 && !edge; ++dx) edge = drawn(x + dx, y + dy);
+      if (!edge) continue;
+      const unsigned char v = drawn(x, y) ? level : static_cast<unsigned char>(0xFF - level);
+      image.SetRGB(x, y, v, v, v);
+      image.SetAlpha(x, y, 0xFF);
+    }
+  image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_X, kCentre);
+  image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_Y, kCentre);
+  return image;
+}
+
 }  // namespace
 
 wxImage DrawnCursorImage(int32_t shape) {
@@ -230,8 +271,16 @@ wxImage DrawnCursorImage(int32_t shape) {
                          {6, 12, 14, 14}, {2, 3, 8, 10}});
     case 245: return CrossCursor(0x00);  // dark lines, for a light background
     case 255: return CrossCursor(0xFF);  // light lines, for a dark background
-    default: return wxImage();
+    default: break;
   }
+  // The pan directions by cursor number, from the keypad's way 1 to 9.
+  static constexpr int kDark[9] = {252, 254, 251, 253, 246, 247, 250, 249, 248};
+  static constexpr int kLight[9] = {224, 223, 222, 225, 217, 218, 221, 220, 219};
+  for (int way = 1; way <= 9; ++way) {
+    if (shape == kDark[way - 1]) return DirectionCursor(way, 0x00);
+    if (shape == kLight[way - 1]) return DirectionCursor(way, 0xFF);
+  }
+  return wxImage();
 }
 
 wxBitmap DrawnPicture(int32_t bitmapId, int size) {

@@ -84,7 +84,18 @@ class SameLook : public Part {
   }
 };
 
-using RibbonPage = SameLook<wxRibbonPage>;
+// A page knows the model's category it shows: the ribbon holds two
+// categories named "Home" (one hidden), and a page found by its label
+// stood for the hidden one, whose activation the model refused.
+class RibbonPage : public SameLook<wxRibbonPage> {
+ public:
+  RibbonPage(wxRibbonBar* bar, int32_t category, const wxString& label)
+      : SameLook<wxRibbonPage>(bar, wxID_ANY, label), category_(category) {}
+  int32_t Category() const { return category_; }
+
+ private:
+  int32_t category_;
+};
 using RibbonPanel = SameLook<wxRibbonPanel>;
 using RibbonButtonBar = SameLook<wxRibbonButtonBar>;
 using RibbonGallery = SameLook<wxRibbonGallery>;
@@ -114,11 +125,47 @@ int32_t ShownImage(wxRibbonButtonBar& bar, wxRibbonButtonBarButtonBase* button) 
   return static_cast<int32_t>(reinterpret_cast<intptr_t>(bar.GetItemClientData(button)));
 }
 
-// The category a gallery or button bar stands in: its page's label.
-int32_t CategoryOf(ui::Ribbon& r, wxWindow* gallery) {
-  for (wxWindow* w = gallery; w != nullptr; w = w->GetParent())
+// The category a page, gallery or button bar stands in.
+int32_t CategoryOf(ui::Ribbon& r, wxWindow* part) {
+  for (wxWindow* w = part; w != nullptr; w = w->GetParent()) {
+    if (auto* own = dynamic_cast<RibbonPage*>(w)) return own->Category();
     if (auto* page = dynamic_cast<wxRibbonPage*>(w)) return r.FindCategory(U(page->GetLabel()));
+  }
   return -1;
+}
+
+// wx's ribbon lights the panel, button and tab under the pointer and puts
+// the light out when the pointer leaves. A command that runs a modal
+// window, a menu or a new layout from a click takes the pointer's leave
+// away (the frame takes no input meanwhile), and the group stayed lit
+// after its click was over. Once the click's command is done each part is
+// told where the pointer really is.
+void SettleRibbonHover(wxRibbonBar* bar) {
+  const wxPoint mouse = wxGetMousePosition();
+  std::vector<wxWindow*> parts{bar};
+  for (size_t i = 0; i < parts.size(); ++i)
+    for (wxWindow* child : parts[i]->GetChildren()) parts.push_back(child);
+  for (wxWindow* w : parts) {
+    const bool ribbonPart = dynamic_cast<wxRibbonBar*>(w) || dynamic_cast<wxRibbonPanel*>(w) ||
+                            dynamic_cast<wxRibbonButtonBar*>(w) || dynamic_cast<wxRibbonGallery*>(w);
+    if (!ribbonPart || !w->IsShownOnScreen()) continue;
+    const wxPoint at = w->ScreenToClient(mouse);
+    const bool inside = wxRect(w->GetClientSize()).Contains(at);
+    // A panel answers a leave by testing the place it carries, so one
+    // that still has the pointer stays lit.
+    wxMouseEvent told(inside && !dynamic_cast<wxRibbonPanel*>(w) ? wxEVT_MOTION : wxEVT_LEAVE_WINDOW);
+    told.SetPosition(at);
+    told.SetEventObject(w);
+    w->GetEventHandler()->ProcessEvent(told);
+  }
+}
+
+// After the handler of a click on the ribbon has returned (its command and
+// any modal window it ran are over).
+void SettleRibbonHoverLater(wxRibbonBar* bar) {
+  bar->CallAfter([bar = wxWeakRef<wxRibbonBar>(bar)] {
+    if (bar) SettleRibbonHover(bar.get());
+  });
 }
 
 }  // namespace
@@ -134,7 +181,7 @@ std::string RibbonSignature(ui::Ribbon& r) {
   for (int32_t c = 0; c < r.CategoryCount(); ++c) {
     const ui::RibbonCategory& cat = r.Category(c);
     if (!cat.visible) continue;
-    s += "|C" + cat.name;
+    s += "|C" + I(c) + ":" + cat.name;
     for (const ui::RibbonPanel& p : cat.panels) {
       s += "|P" + p.name;
       for (const ui::RibbonElement& e : p.elements) {
@@ -151,7 +198,7 @@ void BuildRibbonPages(ui::Ribbon& r, wxRibbonBar* bar) {
   for (int32_t c = 0; c < r.CategoryCount(); ++c) {
     const ui::RibbonCategory& cat = r.Category(c);
     if (!cat.visible) continue;
-    auto* page = new RibbonPage(bar, wxID_ANY, W(cat.name));
+    auto* page = new RibbonPage(bar, c, W(cat.name));
     for (const ui::RibbonPanel& p : cat.panels) {
       // A panel with nothing to show would be a sliver with no label room.
       if (std::none_of(p.elements.begin(), p.elements.end(),
@@ -633,10 +680,15 @@ void WxPresenter::BuildRibbon(ui::Widget* w, Node& n, Node* pn) {
     PlaceTabRowButtons(bar);
     PlaceQuickAccess(bar);
   });
-  bar->Bind(wxEVT_RIBBONBUTTONBAR_CLICKED, Guard([kit](wxRibbonButtonBarEvent& e) {
+  bar->Bind(wxEVT_RIBBONBUTTONBAR_CLICKED, Guard([kit, bar](wxRibbonButtonBarEvent& e) {
               if (auto* rib = dynamic_cast<ui::Ribbon*>(kit())) rib->Click(KitId(e.GetId()));
+              SettleRibbonHoverLater(bar);
             }));
-  bar->Bind(wxEVT_RIBBONBUTTONBAR_DROPDOWN_CLICKED, Guard([kit](wxRibbonButtonBarEvent& e) {
+  bar->Bind(wxEVT_RIBBONBUTTONBAR_DROPDOWN_CLICKED, Guard([kit, bar](wxRibbonButtonBarEvent& e) {
+              struct Settle {
+                wxRibbonBar* bar;
+                ~Settle() { SettleRibbonHoverLater(bar); }
+              } settle{bar};
               auto* rib = dynamic_cast<ui::Ribbon*>(kit());
               ui::RibbonElement* el = rib ? rib->Element(KitId(e.GetId())) : nullptr;
               if (el && !el->entries.empty()) {
@@ -682,13 +734,14 @@ void WxPresenter::BuildRibbon(ui::Widget* w, Node& n, Node* pn) {
               auto index = static_cast<int32_t>(
                   reinterpret_cast<intptr_t>(e.GetGallery()->GetItemClientData(e.GetGalleryItem())));
               const int32_t id = KitId(e.GetGallery()->GetId());
-              bar->CallAfter([kit, id, index] {
+              bar->CallAfter([kit, id, index, bar] {
                 if (auto* later = dynamic_cast<ui::Ribbon*>(kit())) later->Select(id, index);
+                SettleRibbonHoverLater(bar);
               });
             }));
   // A palette's extension button opens the palette's own menu (the layer
   // palettes' "Views" entry).
-  bar->Bind(wxEVT_BUTTON, Guard([kit](wxCommandEvent& e) {
+  bar->Bind(wxEVT_BUTTON, Guard([kit, bar](wxCommandEvent& e) {
               auto* gallery = dynamic_cast<wxRibbonGallery*>(e.GetEventObject());
               auto* rib = dynamic_cast<ui::Ribbon*>(kit());
               if (!gallery || !rib) {
@@ -703,11 +756,12 @@ void WxPresenter::BuildRibbon(ui::Widget* w, Node& n, Node* pn) {
                 if (auto* rb2 = dynamic_cast<ui::Ribbon*>(kit())) rb2->Click(KitId(me.GetId()));
               });
               gallery->PopupMenu(&menu);
+              SettleRibbonHoverLater(bar);
             }));
   bar->Bind(wxEVT_RIBBONBAR_PAGE_CHANGED, Guard([kit](wxRibbonBarEvent& e) {
               auto* rib = dynamic_cast<ui::Ribbon*>(kit());
               if (!rib || !e.GetPage()) return;
-              int32_t category = rib->FindCategory(U(e.GetPage()->GetLabel()));
+              const int32_t category = CategoryOf(*rib, e.GetPage());
               if (category >= 0 && category != rib->ActiveCategory()) rib->SetActiveCategory(category);
             }));
 }
@@ -902,7 +956,12 @@ void WxPresenter::ApplyRibbon(ui::Widget* w, Node& n) {
       for (size_t i = 0; i < bb->GetButtonCount(); ++i) {
         wxRibbonButtonBarButtonBase* item = bb->GetItem(i);
         int id = bb->GetItemId(item);
-        if (ui::RibbonElement* e = r->Element(KitId(id))) {
+        // The page's own element: an id may stand in several categories
+        // as different kinds (Measure is a menu button on Home and a check
+        // button on Report, whose tick the first one found never set).
+        ui::RibbonElement* e = r->ElementIn(category, KitId(id));
+        if (e == nullptr) e = r->Element(KitId(id));
+        if (e != nullptr) {
           bb->EnableButton(id, e->enabled);
           if (e->kind == ui::ElementKind::Check) bb->ToggleButton(id, e->checked != 0);
         }
@@ -941,9 +1000,9 @@ void WxPresenter::ApplyRibbon(ui::Widget* w, Node& n) {
     PlaceBarButtons(bar);
   }
   if (r->ActiveCategory() >= 0) {
-    std::string name = r->Category(r->ActiveCategory()).name;
     for (size_t p = 0; p < bar->GetPageCount(); ++p)
-      if (U(bar->GetPage(static_cast<int>(p))->GetLabel()) == name && bar->GetActivePage() != static_cast<int>(p))
+      if (CategoryOf(*r, bar->GetPage(static_cast<int>(p))) == r->ActiveCategory() &&
+          bar->GetActivePage() != static_cast<int>(p))
         bar->SetActivePage(p);
   }
   bar->Show(visible);

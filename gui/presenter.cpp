@@ -175,6 +175,11 @@ class WxPresenter::FocusFilter : public wxEventFilter {
  public:
   explicit FocusFilter(WxPresenter& presenter) : presenter_(presenter) {}
   int FilterEvent(wxEvent& e) override {
+    const wxEventType t = e.GetEventType();
+    if (t == wxEVT_KEY_DOWN || t == wxEVT_KEY_UP || t == wxEVT_CHAR || t == wxEVT_CHAR_HOOK)
+      return presenter_.OnWxKey(static_cast<wxKeyEvent&>(e));
+    // A press puts the keyboard where the user chose.
+    if (t == wxEVT_LEFT_DOWN || t == wxEVT_MIDDLE_DOWN || t == wxEVT_RIGHT_DOWN) presenter_.impl_->focusPending = 0;
     if (e.GetEventType() == wxEVT_SET_FOCUS)
       if (wxObject* o = e.GetEventObject(); o != nullptr && o->IsKindOf(wxCLASSINFO(wxWindow)))
         presenter_.OnWxFocus(static_cast<wxWindow*>(o));
@@ -665,7 +670,11 @@ void WxPresenter::ApplyFocus() {
   // runs): the sync after it shows or enables does.
   if (!target->IsShownOnScreen() || !target->IsEnabled()) return;
   m.focusShown = want;
-  if (wxWindow::FindFocus() != target) FocusWithoutActivating(target);
+  m.focusPending = 0;
+  if (wxWindow::FindFocus() == target) return;
+  FocusWithoutActivating(target);
+  auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(target));
+  if (top != nullptr && !top->IsActive()) m.focusPending = want;
 }
 
 bool InInactiveWindow(wxWindow* w) {
@@ -688,6 +697,51 @@ void FocusWithoutActivating(wxWindow* target) {
     gtk_widget_child_focus(widget, GTK_DIR_TAB_FORWARD);
   else
     gtk_widget_grab_focus(widget);
+}
+
+int WxPresenter::OnWxKey(wxKeyEvent& e) {
+  Impl& m = *impl_;
+  if (!life_) return wxEventFilter::Event_Skip;
+  // The kit moved its focus to a window of another top-level window (the
+  // key-in box that a letter over the board opened) and the screen has not
+  // followed yet: the keys typed meanwhile come to the window that had
+  // them (they are read from the desktop before the next sync, all of
+  // them when typed fast), or the desktop is still to activate the window.
+  ui::Widget* focused = ui::Widget::Focused();
+  if (focused == nullptr || (focused->Handle() == m.focusShown && focused->Handle() != m.focusPending))
+    return wxEventFilter::Event_Skip;
+  ui::Widget* focusTop = focused->TopLevel();
+  auto it = m.nodes.find(focused->Handle());
+  wxWindow* target = it != m.nodes.end() ? it->second.win : nullptr;
+  auto* top = target != nullptr ? dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(target)) : nullptr;
+  const bool waiting = focused->Handle() != m.focusShown || (top != nullptr && !top->IsActive());
+  if (!waiting || focusTop == nullptr || !focusTop->Visible() || !focused->Visible() || !focused->Enabled() ||
+      !TakesFocus(focused->ClassName(), focused == focusTop)) {
+    m.focusPending = 0;
+    return wxEventFilter::Event_Skip;
+  }
+  // Only keys that came to another top-level window of the kit's.
+  auto* from = dynamic_cast<wxWindow*>(e.GetEventObject());
+  wxWindow* fromTop = from != nullptr ? wxGetTopLevelParent(from) : nullptr;
+  ui::Widget* fromKit = nullptr;
+  for (const auto& [h, n] : m.nodes)
+    if (n.topLevel && n.win == fromTop) fromKit = ui::Widget::FromHandle(h);
+  if (fromKit == nullptr || fromKit == focusTop) return wxEventFilter::Event_Skip;
+  const wxEventType t = e.GetEventType();
+  if (t == wxEVT_CHAR_HOOK) return wxEventFilter::Event_Ignore;  // the key comes as KEY_DOWN next
+  HandlerScope scope(m.handlers);
+  m.inputSeen = true;
+  ui::InputEvent in;
+  in.kind = t == wxEVT_KEY_DOWN ? ui::InputEvent::Kind::KeyDown
+            : t == wxEVT_KEY_UP ? ui::InputEvent::Kind::KeyUp
+                                : ui::InputEvent::Kind::Char;
+  in.key = in.kind == ui::InputEvent::Kind::Char ? static_cast<int32_t>(e.GetUnicodeKey()) : VirtualKey(e.GetKeyCode());
+  in.modifiers = Modifiers(e);
+  const bool used = ui::DeliverInput(focused->Handle(), in);
+  // A key the field leaves makes its character (wx sends CHAR only for a
+  // KEY_DOWN nobody took), and the window it came to never hears it.
+  if (t == wxEVT_KEY_DOWN && !used) return wxEventFilter::Event_Ignore;
+  return wxEventFilter::Event_Processed;
 }
 
 void WxPresenter::OnWxFocus(wxWindow* window) {

@@ -45,7 +45,7 @@ class wxImage;
 class wxIdleEvent;
 class wxEvent;
 class wxMouseCaptureLostEvent;
-
+class wxKeyEvent;
 class wxTreeCtrl;
 class wxPropertyGrid;
 
@@ -200,6 +200,9 @@ class WxPresenter : public plat::ui::Presenter {
   // side only follows a change of the other, so neither answers its own.
   void ApplyFocus();
   void OnWxFocus(wxWindow* window);
+  // Keys that come to another window while the kit's focus waits for its
+  // top-level window to be activated go to the kit's focused window.
+  int OnWxKey(wxKeyEvent& event);
   class FocusFilter;
   // The pointer of a dialog: every press, release and move on any of its
   // windows is offered to the dialog's pre-translation first, in the

@@ -239,6 +239,9 @@ struct WxPresenter::Node {
   int gridFontRows = 0;
   // The caption flashes of the model already shown.
   int32_t flashesShown = 0;
+  // A text field's selection as the model last asked for it ("start,end";
+  // set again only when the model asks anew, so typing keeps its caret).
+  std::string selectionShown;
 };
 
 struct WxPresenter::Impl {
@@ -280,6 +283,12 @@ struct WxPresenter::Impl {
   // The kit's focused window that wx's focus was last moved to or came
   // from (0: none yet).
   WindowHandle focusShown = 0;
+  // The kit's focused window whose wx window was given the keyboard inside
+  // a top-level window the desktop had not activated yet (0: none). Until
+  // the desktop does, keys still come to the window that had them before;
+  // they go on to this one, so none typed meanwhile is lost or taken as a
+  // command of the window the user just left.
+  WindowHandle focusPending = 0;
   // The wx window that holds the mouse for the kit's captured window (null:
   // none); see MirrorCapture.
   wxWindow* captured = nullptr;

@@ -725,6 +725,8 @@ bool qeDisplayControlVisibilityDlg::HandleControl(int32_t id, uint16_t code) {
 }
 
 bool qeDisplayControlVisibilityDlg::PreTranslate(const plat::ui::InputEvent& event) {
+  // Esc in the middle of a stroke takes the stroke back, not the page.
+  if (m_stroke.EndStrokeOnEscape(event)) return true;
   if (event.kind == plat::ui::InputEvent::Kind::KeyDown) {
     if (event.key == plat::ui::kKeyReturn && m_onOk) {
       m_onOk();

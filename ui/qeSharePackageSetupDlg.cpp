@@ -241,6 +241,8 @@ bool qeSharePackageSetupDlg::HandleControl(int32_t id, uint16_t code) {
 }
 
 bool qeSharePackageSetupDlg::PreTranslate(const plat::ui::InputEvent& event) {
+  // Esc in the middle of a stroke takes the stroke back, not the window.
+  if (m_stroke.EndStrokeOnEscape(event)) return true;
   if (event.kind == plat::ui::InputEvent::Kind::KeyDown && event.modifiers == 0) {
     if (event.key == plat::ui::kKeyReturn) {
       OnBtnCreate();

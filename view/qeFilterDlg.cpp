@@ -290,6 +290,8 @@ void qeFilterDlg::OnCancel() {
 }
 
 bool qeFilterDlg::PreTranslate(const plat::ui::InputEvent& event) {
+  // Esc in the middle of a stroke takes the stroke back, not the dialog.
+  if (m_stroke.EndStrokeOnEscape(event)) return true;
   if (m_frame != nullptr) {
     // Left to right is OK, right to left Cancel, as in every dialog.
     const int32_t stroke = m_stroke.TrackDialogMessage(*this, event, m_frame->Settings());

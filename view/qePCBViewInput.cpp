@@ -112,6 +112,10 @@ bool qePCBView::OnInput(const InputEvent& event) {
       if (bit == kHeldMiddle) OnMButtonDown(event.modifiers, point);
       return true;
     case InputEvent::Kind::ButtonUp:
+      // A release whose press the view never had (pressed in a dialog that
+      // let go of the mouse before it) is no click: a right one opened the
+      // context menu.
+      if (bit == kHeldRight && (m_heldButtons & bit) == 0 && (m_abandonedButtons & bit) == 0) return true;
       m_heldButtons &= ~bit;
       if ((m_abandonedButtons & bit) != 0) {
         m_abandonedButtons &= ~bit;
@@ -123,6 +127,7 @@ bool qePCBView::OnInput(const InputEvent& event) {
       if (bit == kHeldMiddle) OnMButtonUp(event.modifiers, point);
       return true;
     case InputEvent::Kind::DoubleClick:
+      if (bit == kHeldRight) m_heldButtons |= bit;  // its release is a click's
       if (bit == kHeldLeft) {
         m_heldButtons |= bit;
         OnLButtonDblClk(event.modifiers, point);
@@ -254,6 +259,7 @@ void qePCBView::OnMButtonUp(uint32_t modifiers, const qePoint& point) {
   } else if (drag == 3) {
     plat::KillTimer(Handle(), kTimerStrokePan);
     if (m_frame != nullptr) m_frame->SetStrokePan(false);
+    SetToolCursor();  // the tool's own cursor in place of the direction
   }
   // A stroke keeps its points for its action on timer 600.
   if (drag != 1) m_stroke.Clear();
@@ -600,6 +606,7 @@ void qePCBView::XAbandonDrag() {
   if (m_frame != nullptr && m_frame->IsStrokePan()) {
     plat::KillTimer(Handle(), kTimerStrokePan);
     m_frame->SetStrokePan(false);
+    SetToolCursor();
   }
   m_abandonedButtons |= m_heldButtons & (kHeldRight | kHeldMiddle);
   // The left release finds m_leftDown clear and only frees the mouse: a

@@ -325,16 +325,21 @@ int32_t qePCBView::XDirectionAt(const qePoint& cursor) {
   return m_autoPanDirection;
 }
 
+// Each step shows the way the view travels in the cursor, after the move:
+// the pointer is the only sign of a pan that runs while the hand rests.
 void qePCBView::AutoPanStep(const qePoint& cursor) {
   XDirectionAt(cursor);
   Pan(4, cursor);
   Redraw();
+  SetToolCursor();
 }
 
 void qePCBView::StrokePanStep(const qePoint& cursor) {
-  if (XDirectionAt(cursor) == 5) return;
-  Pan(8, cursor);
-  Redraw();
+  if (XDirectionAt(cursor) != 5) {
+    Pan(8, cursor);
+    Redraw();
+  }
+  SetToolCursor();
 }
 
 void qePCBView::NextLayer() {

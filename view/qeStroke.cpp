@@ -138,9 +138,22 @@ int qeStroke::GetDocumentKind() {
   return source ? source() : qeEnvironmentINI::KIND_PCB;
 }
 
+namespace {
+
+// The recogniser whose dialog stroke holds the mouse now (one at a time,
+// as the mouse is one): Esc in any dialog ends it, the page of a dialog
+// whose frame holds the stroke among them.
+qeStroke*& HoldingStroke() {
+  static qeStroke* holding = nullptr;
+  return holding;
+}
+
+}  // namespace
+
 void qeStroke::ReleaseDialogCapture() {
   if (m_captureWindow != nullptr && plat::ui::Widget::Captured() == m_captureWindow) plat::ui::Widget::ReleaseCapture();
   m_captureWindow = nullptr;
+  if (HoldingStroke() == this) HoldingStroke() = nullptr;
 }
 
 int32_t qeStroke::TrackDialogMessage(plat::ui::Dialog& dialog, const plat::ui::InputEvent& event,
@@ -182,6 +195,7 @@ int32_t qeStroke::TrackDialogMessage(plat::ui::Dialog& dialog, const plat::ui::I
     if (window != nullptr && window->Alive()) {
       window->SetCapture();
       m_captureWindow = window;
+      HoldingStroke() = this;
     }
     Clear();
     AddPoint(point);
@@ -204,12 +218,26 @@ int32_t qeStroke::TrackDialogMessage(plat::ui::Dialog& dialog, const plat::ui::I
   return -1;
 }
 
+bool qeStroke::EndStrokeOnEscape(const plat::ui::InputEvent& event) {
+  qeStroke* holding = m_captureWindow != nullptr ? this : HoldingStroke();
+  if (event.kind != plat::ui::InputEvent::Kind::KeyDown || event.key != plat::ui::kKeyEscape || holding == nullptr ||
+      holding->m_captureWindow == nullptr)
+    return false;
+  holding->m_abandoned = true;
+  holding->ReleaseDialogCapture();
+  holding->Clear();
+  return true;
+}
+
 bool qeStroke::RunDialogKeys(plat::ui::Dialog& dialog, const plat::ui::InputEvent& event,
                              const qeEnvironmentINI* settings, bool keys, const std::function<void()>& ok,
                              const std::function<void()>& cancel) {
+  // Esc in the middle of a stroke ends the stroke and nothing else: the
+  // user took back the gesture, not the dialog.
+  if (EndStrokeOnEscape(event)) return true;
   if (keys && event.kind == plat::ui::InputEvent::Kind::KeyDown &&
       (event.key == plat::ui::kKeyReturn || event.key == plat::ui::kKeyEscape)) {
-    // Esc or Enter in the middle of a stroke ends the stroke first.
+    // Enter in the middle of a stroke ends the stroke first.
     if (m_captureWindow != nullptr) {
       m_abandoned = true;
       ReleaseDialogCapture();
@@ -224,6 +252,7 @@ bool qeStroke::RunDialogKeys(plat::ui::Dialog& dialog, const plat::ui::InputEven
 bool qeStroke::RunDialogStrokes(plat::ui::Dialog& dialog, const plat::ui::InputEvent& event,
                                 const qeEnvironmentINI& settings, const std::function<void()>& ok,
                                 const std::function<void()>& cancel) {
+  if (EndStrokeOnEscape(event)) return true;
   const int32_t stroke = TrackDialogMessage(dialog, event, settings);
   if (stroke == kDialogOkStroke) ok();
   if (stroke == kDialogCancelStroke) cancel();

@@ -70,16 +70,23 @@ class qeStroke {
     return TrackDialogMessage(dialog, event, settings);
   }
   // A dialog's OK (stroke 6) and Cancel (stroke 7) gestures: tracks the
-  // input and runs the matching action; true when one ran.
+  // input and runs the matching action; true when one ran, or when the
+  // input was an Esc that ended a stroke (and must go no further).
   static constexpr int32_t kDialogOkStroke = 6, kDialogCancelStroke = 7;
   bool RunDialogStrokes(plat::ui::Dialog& dialog, const plat::ui::InputEvent& event, const qeEnvironmentINI& settings,
                         const std::function<void()>& ok, const std::function<void()>& cancel);
   // Gives the mouse back when this recogniser captured it for a dialog
   // (a dialog closing in the middle of a stroke calls it).
   void ReleaseDialogCapture();
+  // Esc while a dialog's stroke holds the mouse (this recogniser's, or
+  // another dialog's: a page's Esc inside the dialog that holds the
+  // stroke): the stroke ends with no result (its release is no stroke);
+  // true when it did.
+  bool EndStrokeOnEscape(const plat::ui::InputEvent& event);
   // A dialog's keys and strokes: Enter runs `ok` and Esc `cancel` when
   // `keys` allows (false while an in-place editor needs them), then the
-  // strokes above when there are settings; true when one ran.
+  // strokes above when there are settings; true when one ran. Esc in the
+  // middle of a stroke only ends the stroke (true, nothing runs).
   bool RunDialogKeys(plat::ui::Dialog& dialog, const plat::ui::InputEvent& event, const qeEnvironmentINI* settings,
                      bool keys, const std::function<void()>& ok, const std::function<void()>& cancel);
 

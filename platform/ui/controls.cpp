@@ -178,6 +178,8 @@ bool Edit::Type(const std::string& text) {
   if (!style_.multiLine) t.erase(std::remove(t.begin(), t.end(), '\n'), t.end());
   if (style_.limit > 0 && static_cast<int32_t>(t.size()) > style_.limit) t.resize(style_.limit);
   SetText(t);
+  // The selection asked for before stands for no place in the new text.
+  if (!Prop("selection").empty()) EraseProp("selection");
   Notify(kNotifyChange);
   return true;
 }
@@ -206,15 +208,30 @@ void Edit::SetSelection(int32_t start, int32_t end) {
 }
 
 bool Edit::OnInput(const InputEvent& event) {
-  if (event.kind == InputEvent::Kind::Char && event.key >= 0x20 && event.key < 0x7F) {
-    return Type(Text() + static_cast<char>(event.key));
+  // A key given to the field itself goes in at its selection, or at the
+  // end when it has none, and leaves the caret after it: letters typed
+  // before the screen's field had the keyboard keep their order.
+  const bool character = event.kind == InputEvent::Kind::Char && event.key >= 0x20 && event.key < 0x7F;
+  const bool back = event.kind == InputEvent::Kind::KeyDown && event.key == kKeyBack;
+  if (!character && !back) return Widget::OnInput(event);
+  std::string t = Text();
+  const size_t size = t.size();
+  size_t from = size, to = size;
+  const std::string sel = Prop("selection");
+  if (const size_t comma = sel.find(','); comma != std::string::npos) {
+    const long a = std::atol(sel.c_str()), b = std::atol(sel.c_str() + comma + 1);
+    from = static_cast<size_t>(std::clamp<long>(std::min(a, b), 0, static_cast<long>(size)));
+    to = static_cast<size_t>(std::clamp<long>(std::max(a, b), 0, static_cast<long>(size)));
   }
-  if (event.kind == InputEvent::Kind::KeyDown && event.key == kKeyBack) {
-    std::string t = Text();
-    if (!t.empty()) t.pop_back();
-    return Type(t);
+  if (back && from == to) {
+    if (from == 0) return true;
+    --from;
   }
-  return Widget::OnInput(event);
+  t.replace(from, to - from, character ? std::string(1, static_cast<char>(event.key)) : std::string());
+  if (!Type(t)) return false;
+  const size_t caret = std::min(from + (character ? 1 : 0), Text().size());
+  SetSelection(static_cast<int32_t>(caret), static_cast<int32_t>(caret));
+  return true;
 }
 
 // --- Combo box -------------------------------------------------------------

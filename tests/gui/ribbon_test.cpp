@@ -346,6 +346,43 @@ TEST_F(RibbonOnScreen, AutoSelectShowsItsStateInEachCategorysPicture) {
   EXPECT_GT(shown->GetSize().GetWidth(), 20) << "the gallery keeps a size for its pictures";
 }
 
+// Every tab the user picks becomes the model's active category, the
+// visible one of the two named "Home" among them, and the next sync (a
+// command's) leaves that tab shown: a tab found by its label stood for the
+// hidden "Home", and the tab before came back at the next command.
+TEST_F(RibbonOnScreen, TheTabPickedStaysAfterTheNextSync) {
+  ASSERT_NE(ShowBoard(), nullptr);
+  ui::Ribbon* ribbon = frame->GetRibbon();
+  auto* bar = dynamic_cast<wxRibbonBar*>(presenter->WindowOf(ribbon->Handle()));
+  ASSERT_NE(bar, nullptr);
+  int homes = 0;
+  for (int32_t c = 0; c < ribbon->CategoryCount(); ++c) homes += ribbon->Category(c).name == "Home";
+  ASSERT_EQ(homes, 2) << "the case this test is for";
+  std::set<std::string> picked;
+  for (const char* order : {"forth", "back"}) {
+    SCOPED_TRACE(order);
+    const size_t pages = bar->GetPageCount();
+    for (size_t i = 0; i < pages; ++i) {
+      const int page = static_cast<int>(order[0] == 'f' ? i : pages - 1 - i);
+      const std::string label = U(bar->GetPage(page)->GetLabel());
+      SCOPED_TRACE(label);
+      // The bar's own answer to a click on the tab.
+      bar->SetActivePage(static_cast<size_t>(page));
+      wxRibbonBarEvent changed(wxEVT_RIBBONBAR_PAGE_CHANGED, bar->GetId(), bar->GetPage(page));
+      changed.SetEventObject(bar);
+      bar->ProcessWindowEvent(changed);
+      ASSERT_GE(ribbon->ActiveCategory(), 0);
+      EXPECT_EQ(ribbon->Category(ribbon->ActiveCategory()).name, label);
+      EXPECT_TRUE(ribbon->Category(ribbon->ActiveCategory()).visible);
+      app.UpdatePass();
+      presenter->Sync();
+      EXPECT_EQ(bar->GetActivePage(), page);
+      picked.insert(label);
+    }
+  }
+  EXPECT_EQ(picked.count("Home"), 1u);
+}
+
 TEST_F(GuiTest, ADropDownsEntriesMirrorTheModel) {
   ui::RibbonElement grey = ui::RibbonElement::Make(1665, ui::ElementKind::Button, "Grayscale");
   grey.checked = 1;

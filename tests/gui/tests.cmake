@@ -51,6 +51,8 @@ endif()
 set(USER_END_TO_END_SESSIONS odb odbpane pads compare grid strokes dialogs qea gerber stackup model)
 # Modal windows: who owns a box, and nothing under a modal takes input.
 list(APPEND USER_END_TO_END_SESSIONS modals)
+# The ribbon tab after each command; key-in letters, strokes and the pan cursor.
+list(APPEND USER_END_TO_END_SESSIONS tabs keys)
 if(TARGET norvane AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
   foreach(session ${USER_END_TO_END_SESSIONS})
     add_test(NAME gui_user_end_to_end_${session}

@@ -2026,6 +2026,268 @@ def step_ribbon_tabs(p):
         raise StepFailed("; ".join(faults))
 
 
+# ------------------------------------- the clicked tab, keys and strokes
+
+TABS = {"Home": TAB["Home"], "Report": REPORT_TAB, "Review": TAB["Review"], "View": (368, 13),
+        "Setup": TAB["Setup"], "Help": HELP_TAB}
+TAB_ROW = (140, 2, 380, 22)       # the tabs' labels, the shown one drawn apart
+AWAY = (700, 700)                 # over the view: nothing of the ribbon under the pointer
+SELECT_ON = {"Home": HOME_SELECT, "Report": (40, 61), "View": (40, 61), "Setup": (40, 61)}
+HOME_MEASURE = (662, 61)          # Home: "Measure" (the button, not its arrow)
+REPORT_MEASURE = (462, 81)        # Report: "Measure"
+REPORT_NET_LENGTH = (557, 81)     # Report: "Net Length"
+VIEW_PROPERTIES = (670, 85)       # View: "Properties" (the pane)
+
+
+def window_ids(p):
+    """The ids of the program's viewable windows, titled or not (a menu
+    among them): one call, where `Program.windows` asks each window more."""
+    return set(int(v) for v in run(["xdotool", "search", "--onlyvisible", "--pid", str(p.proc.pid), "--name",
+                                    ""]).stdout.split())
+
+
+def fresh_window(p, ids, title, what):
+    """Polls for a viewable window of the program that is not among `ids`,
+    titled `title` (any title when None); its id."""
+    def appeared():
+        for v in window_ids(p) - ids:
+            name = run(["xdotool", "getwindowname", str(v)]).stdout.strip()
+            if window_info(v)[1] and name and (title is None or name == title):
+                return v
+        return None
+    return wait_for(what, appeared)
+
+
+def at_rest(p, rect):
+    """The picture of rect (client) with the pointer away over the view."""
+    xdo("mousemove", "--sync", *p.at(AWAY))
+    return settled(p.rect(rect))
+
+
+def nearest(picture, pictures):
+    """The name of the picture most like `picture`."""
+    return min(pictures, key=lambda name: differing(picture, pictures[name]))
+
+
+def close_dialog_away(p, before, title):
+    """The dialog a command opened: the pointer goes into it, to its Cancel
+    button, which closes it."""
+    wid = fresh_window(p, before, None, title)
+    (x, y, w, h), _ = window_info(wid)
+    settled((x, y, w, h))
+    xdo("mousemove", "--sync", x + w // 2, y + h // 2)
+    close_with_button(p, wid, title, -1)
+
+
+def step_clicked_tab_stays(p):
+    """A table of (tab before, tab, command): the tab before is clicked,
+    then the tab, then the command, whatever it opens (a dialog closed with
+    Esc, a tool mode, a pane, a report). Afterwards the ribbon shows the tab
+    that was clicked last, its tab row as at rest (the visible "Home" is
+    the second category of that name), and once the command's state is put
+    back no group is lit: the page is the picture it showed at rest."""
+    rows, pages = {}, {}
+    for name, point in TABS.items():
+        p.click(point)
+        rows[name] = at_rest(p, TAB_ROW)
+        pages[name] = at_rest(p, RIBBON_PAGE)
+    p.shot("tabs-at-rest")
+
+    def select(tab):
+        p.click(TABS[tab])
+        p.click(SELECT_ON[tab])
+
+    def again(tab, point):
+        p.click(TABS[tab])
+        p.click(point)
+
+    def dialog(title):
+        return lambda before: close_dialog_away(p, before, title)
+    began = time.monotonic()
+
+    # (tab before, tab, command, its button, what it opens, how its state goes back)
+    table = [
+        ("Help", "Home", "Properties", HOME_PROPERTIES, None, lambda: again("Home", HOME_PROPERTIES)),
+        ("View", "Home", "Measure", HOME_MEASURE, None, lambda: select("Home")),
+        ("Setup", "Home", "Hand", HOME_HAND, None, lambda: select("Home")),
+        ("Report", "Home", "Compare", HOME_COMPARE, dialog("Compare Design"), None),
+        ("Help", "View", "Properties", VIEW_PROPERTIES, None, lambda: again("View", VIEW_PROPERTIES)),
+        ("Home", "Setup", "Preferences", SETUP_PREFERENCES, dialog("Preferences"), None),
+        ("Home", "Report", "Measure", REPORT_MEASURE, None, lambda: select("Report")),
+        ("Help", "Home", "Net Length", HOME_NET_LENGTH, None, None),
+        ("Home", "Report", "Net Length", REPORT_NET_LENGTH, None, None),
+    ]
+    faults = []
+    for before_tab, tab, command, button, opens, back in table:
+        p.click(TABS[before_tab])
+        p.click(TABS[tab])
+        before = window_ids(p) if opens is not None else None
+        p.click(button)
+        if opens is not None:
+            opens(before)
+        row = at_rest(p, TAB_ROW)
+        shown = nearest(row, rows)
+        line = "%-7s %-7s %-12s shows %s" % (before_tab, tab, command, shown)
+        print("        %s (%.0f s)" % (line, time.monotonic() - began))
+        if differing(row, rows[tab]) > 0.002:
+            p.shot("tab-after-%s-%s" % (tab.lower(), command.lower().replace(" ", "-")))
+            faults.append("%s > %s: the ribbon shows %s" % (tab, command, shown))
+            p.click(TABS[tab])
+        if back is not None:
+            back()
+        page = at_rest(p, RIBBON_PAGE)
+        if differing(page, pages[tab]) > 0.002:
+            p.shot("lit-after-%s-%s" % (tab.lower(), command.lower().replace(" ", "-")))
+            faults.append("%s > %s: %.1f%% of the page differs from the page at rest (a group stays lit)" %
+                          (tab, command, 100.0 * differing(page, pages[tab])))
+    p.shot("clicked-tab-last")
+    if faults:
+        raise StepFailed("; ".join(faults))
+
+
+def selected_red(p, rect):
+    return count_colour(grab(p.rect(rect), SAMPLE), SELECT_RED)
+
+
+def step_key_in_fast(p):
+    """Everything selected (Ctrl+A), then "ssR1" typed fast over the board
+    and Enter: the key-in box keeps every letter, the first with the caret
+    after it, so "ss" (select, the selection cleared first) selects R1
+    alone. A box that lost or replaced a letter ran "sR1" (R1 added to the
+    selection) or nothing: the rest of the board stays red."""
+    view = VIEW
+    x, y = p.at(R1_MIDDLE)
+    p.click(AWAY)
+    xdo("mousemove", "--sync", x, y)
+    xdo("key", "ctrl+a")
+    everything = wait_for("everything selected", lambda: (lambda n: n if n > 200 else None)(selected_red(p, view)))
+    before = window_ids(p)
+    xdo("mousemove", "--sync", x, y)
+    xdo("type", "--delay", 1, "ssR1")
+    wid = fresh_window(p, before, "Keyin Command", "the key-in box")
+    settled(window_info(wid)[0])
+    p.shot("key-in-typed-fast")
+    xdo("key", "Return")
+    wait_for("the key-in box to close", lambda: not window_info(wid)[1], 5)
+
+    def fewer():
+        n = selected_red(p, view)
+        return n if 0 < n < everything / 4 else None
+    try:
+        left = wait_for("R1 alone selected", fewer, 5)
+    except StepFailed:
+        raise StepFailed("after \"ssR1\" typed fast and Enter %d red pixels of %d selected before are left "
+                         "(R1 alone would be a few)" % (selected_red(p, view), everything))
+    finally:
+        p.shot("key-in-selected")
+    xy = p.at(R1_MIDDLE)
+    near = (xy[0] - 60, xy[1] - 60, 120, 120)
+    if count_colour(grab(near), SELECT_RED) == 0:
+        raise StepFailed("%d red pixels left, none of them at R1" % left)
+    xdo("key", "Escape")
+
+
+ESC_STROKE_DIALOGS = [("Preferences", "Setup", SETUP_PREFERENCES), ("Stack-up", "Setup", SETUP_STACKUP)]
+
+
+def step_escape_in_display_stroke(p):
+    """The same in Display Preferences."""
+    step_escape_in_stroke(p, [("Display Preferences", "Setup", SETUP_DISPLAY)])
+
+
+def step_escape_in_stroke(p, dialogs=None):
+    """In each dialog of the table, the right button held and dragged
+    right (a stroke that would press OK), Esc in the middle of it, then the
+    drag goes on and the button is let go: the dialog stays open (Esc took
+    back the stroke, not the dialog; the release is no OK), no window or
+    menu opens, and stderr has nothing new. Its Cancel button then closes
+    it."""
+    faults = []
+    for title, tab, button in dialogs or ESC_STROKE_DIALOGS:
+        p.click(TABS[tab])
+        before = window_ids(p)
+        p.click(button)
+        wid = fresh_window(p, before, None, title)
+        (x, y, w, h), _ = window_info(wid)
+        settled((x, y, w, h))
+        errors = len(p.stderr_findings())
+        ids = window_ids(p)
+        sx, sy = x + 150, y + h // 2
+        xdo("mousemove", "--sync", sx, sy)
+        xdo("mousedown", 3)
+        try:
+            for i in range(1, 6):
+                xdo("mousemove", "--sync", sx + 30 * i, sy + (i % 2))
+            xdo("key", "Escape")
+            for i in range(6, 11):
+                xdo("mousemove", "--sync", sx + 30 * i, sy + (i % 2))
+        finally:
+            xdo("mouseup", 3)
+        # The program's answer to the release, if any, comes before a
+        # picture of the dialog settles.
+        settled((x, y, w, h))
+        p.shot("escape-in-stroke-" + title.lower().replace(" ", "-"))
+        if not window_info(wid)[1]:
+            faults.append("%s closed (Esc in the stroke acted on the dialog, or the release as OK)" % title)
+            continue
+        fresh = [v for v in window_ids(p) - ids if window_info(v)[1]]
+        if fresh:
+            faults.append("%s: the release opened %d window(s) (a menu?)" % (title, len(fresh)))
+        new_errors = p.stderr_findings()[errors:]
+        if new_errors:
+            faults.append("%s: stderr: %s" % (title, "; ".join(new_errors)))
+        close_with_button(p, wid, title, -1)
+    if faults:
+        raise StepFailed("; ".join(faults))
+
+
+DIRECTION_HOT_SPOT = (15, 15)  # the pan's direction cursors: an arrow from the middle
+
+
+def step_pan_direction_cursor(p):
+    """The middle button held and dragged (the stroke pan): while it is
+    held the X server shows a direction cursor (hot spot in its middle, not
+    the arrow of Select), another one for a drag the other way; after the
+    release the arrow again."""
+    client = view_client(p)
+    cx, cy = client[0] + client[2] // 2, client[1] + client[3] // 2
+    arrow = select_arrow(p, cx, cy)
+    seen = {}
+    for name, (dx, dy) in (("right", (300, 0)), ("up", (0, -250))):
+        xdo("key", "Home")
+        xdo("mousemove", "--sync", cx, cy)
+        settled(client, every=SAMPLE)
+        xdo("mousedown", 2)
+        try:
+            xdo("mousemove", "--sync", cx + dx // 10, cy + dy // 10)
+            xdo("mousemove", "--sync", cx + dx, cy + dy, "mousemove", "--sync", cx + dx + 1, cy + dy,
+                "mousemove", "--sync", cx + dx, cy + dy)
+            try:
+                cursor_that("a direction cursor while the middle button is held (%s)" % name,
+                            lambda c: c != arrow and c[2:4] == DIRECTION_HOT_SPOT)
+                # The pan's first step may still read the place the pointer
+                # left: the cursor the steps then keep.
+                seen[name] = settled_cursor()
+                if seen[name][2:4] != DIRECTION_HOT_SPOT:
+                    raise StepFailed("no direction cursor")
+            except StepFailed:
+                c = pointer_cursor()
+                raise StepFailed("panning %s with the middle button held the cursor is %dx%d with its hot spot "
+                                 "at %s%s" % (name, c[0], c[1], c[2:4], ", the arrow of Select" if c == arrow else ""))
+            finally:
+                p.shot("pan-direction-cursor-" + name)
+        finally:
+            xdo("mouseup", 2)
+        try:
+            cursor_that("the arrow again after the release", lambda c: c == arrow)
+        except StepFailed:
+            raise StepFailed("after the pan %s the cursor is not Select's arrow" % name)
+    if seen["right"] == seen["up"]:
+        raise StepFailed("the same cursor for a pan right and up")
+    xdo("key", "Home")
+    settled(client, every=SAMPLE)
+
+
 # ---------------------------------------------------------------- the run
 
 # ------------------------------------------------ modal windows and their owners
@@ -2315,6 +2577,8 @@ def start_window_manager(work):
 # a listed step that passes is said so, so that its entry can go.
 OPEN_FAULTS = {
     ("odb", "hover plane"): "the resting pointer over the ODB++ job's top-layer pour draws no hover mark",
+    ("keys", "escape in display stroke"): "Esc in a right-button stroke over Display Preferences closes it: the "
+                                          "key reaches the dialog's Cancel past the stroke's recogniser",
 }
 # (session, line pattern, why): a stderr line of that session only.
 OPEN_STDERR = [
@@ -2483,6 +2747,17 @@ def sessions(work):
         ("snapshot notice blocks", step_snapshot_notice_blocks),
     ]
     add("modals", "qea", modals)
+    # The ".qea" sample: the tab clicked last stays whatever a command
+    # does; keys typed fast into the key-in box, Esc in a dialog's stroke,
+    # the pan's direction cursor.
+    add("tabs", "qea", [("clicked tab stays", step_clicked_tab_stays)])
+    keys = [
+        ("key-in typed fast", step_key_in_fast),
+        ("escape in a stroke", step_escape_in_stroke),
+        ("escape in display stroke", step_escape_in_display_stroke),
+        ("pan direction cursor", step_pan_direction_cursor),
+    ]
+    add("keys", "qea", keys)
     return listed
 
 

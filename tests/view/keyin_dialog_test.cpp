@@ -379,6 +379,36 @@ TEST_F(KeyInTest, ShowAtPutsTheLetterAloneWithTheCaretAfterIt) {
   EXPECT_EQ(plat::ui::Widget::Focused(), board.get());
 }
 
+// Keys handed to the field before the screen's field has the keyboard (the
+// letters of "ssR1" typed fast) go in after the first letter, in order, the
+// caret after each; the first letter is never replaced.
+TEST_F(KeyInTest, KeysGivenToTheFieldFollowTheFirstLetter) {
+  struct Case {
+    char first;
+    std::string then;
+    std::string want;
+  } const cases[] = {{'s', "sR1", "ssR1"}, {'g', "d 5", "gd 5"}, {'s', "x\bR1", "sR1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.want);
+    dialog->ShowAt(c.first);
+    for (size_t i = 0; i < c.then.size(); ++i) {
+      plat::ui::InputEvent in;
+      if (c.then[i] == '\b') {  // the Backspace key
+        in.kind = plat::ui::InputEvent::Kind::KeyDown;
+        in.key = plat::ui::kKeyBack;
+      } else {
+        in.kind = plat::ui::InputEvent::Kind::Char;
+        in.key = static_cast<unsigned char>(c.then[i]);
+      }
+      plat::ui::DeliverInput(dialog->GetEdit()->Handle(), in);
+    }
+    EXPECT_EQ(dialog->GetEdit()->Text(), c.want);
+    const std::string end = std::to_string(c.want.size());
+    EXPECT_EQ(dialog->GetEdit()->Prop("selection"), end + "," + end);
+    dialog->OnCancel();
+  }
+}
+
 // "bye" closes the document window at once, but never under a load or a
 // save that still works on the view.
 TEST_F(KeyInTest, ByeWaitsUntilTheViewIsIdle) {

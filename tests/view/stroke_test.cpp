@@ -193,11 +193,31 @@ TEST_F(StrokeDialog, AStrokeCutShortGivesTheMouseBackAtOnceAndItsReleaseNoStroke
   } const cases[] = {
       {"the dialog closes", [&](qeStroke&) { dialog.EndDialog(plat::ui::kIdCancel); }},
       {"Esc", [&](qeStroke& s) { EXPECT_EQ(s.TrackDialogMessage(dialog, key(plat::ui::kKeyEscape), settings), -1); }},
+      // Esc takes back the stroke alone: the dialog stays, and the key
+      // goes no further (the dialog's own Esc would cancel it).
       {"Esc through the dialog's keys",
        [&](qeStroke& s) {
-         int cancels = 0;
-         EXPECT_TRUE(s.RunDialogKeys(dialog, key(plat::ui::kKeyEscape), &settings, true, [] {}, [&] { ++cancels; }));
-         EXPECT_EQ(cancels, 1);
+         int runs = 0;
+         EXPECT_TRUE(s.RunDialogKeys(dialog, key(plat::ui::kKeyEscape), &settings, true, [&] { ++runs; },
+                                     [&] { ++runs; }));
+         EXPECT_EQ(runs, 0);
+         EXPECT_TRUE(dialog.Window()->Visible());
+       }},
+      // A page of the dialog, with a recogniser of its own, sees the Esc.
+      {"Esc in another dialog's keys",
+       [&](qeStroke&) {
+         qeStroke page;
+         int runs = 0;
+         EXPECT_TRUE(page.RunDialogKeys(dialog, key(plat::ui::kKeyEscape), &settings, true, [&] { ++runs; },
+                                        [&] { ++runs; }));
+         EXPECT_EQ(runs, 0);
+       }},
+      {"Esc through the dialog's strokes",
+       [&](qeStroke& s) {
+         int runs = 0;
+         EXPECT_TRUE(
+             s.RunDialogStrokes(dialog, key(plat::ui::kKeyEscape), settings, [&] { ++runs; }, [&] { ++runs; }));
+         EXPECT_EQ(runs, 0);
        }},
       {"the capture is lost",
        [&](qeStroke& s) {
@@ -220,6 +240,15 @@ TEST_F(StrokeDialog, AStrokeCutShortGivesTheMouseBackAtOnceAndItsReleaseNoStroke
     EXPECT_EQ(stroke.TrackDialogMessage(dialog, Make(Event::Kind::ButtonUp, Event::Button::Middle, 200, 12), settings),
               0);
     EXPECT_EQ(Swipe(stroke, Event::Button::Middle), 6) << "the next stroke counts";
+  }
+
+  // Esc with no stroke under way is the dialog's key again.
+  {
+    qeStroke idle;
+    int cancels = 0;
+    EXPECT_TRUE(idle.RunDialogKeys(dialog, key(plat::ui::kKeyEscape), &settings, true, [] {}, [&] { ++cancels; }));
+    EXPECT_EQ(cancels, 1);
+    EXPECT_FALSE(idle.RunDialogStrokes(dialog, key(plat::ui::kKeyEscape), settings, [] {}, [] {}));
   }
 
   // A recogniser that goes in the middle of a stroke releases it as well.
