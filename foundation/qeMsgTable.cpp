@@ -807,6 +807,6 @@ const qeMsgTableEntry kQeMsgBuiltInTable[] = {
      "The design could not be read.\n%s"},
 };
 
-const int kQeMsgBuiltInCount = 398;
+const int kQeMsgBuiltInCount = 400;
 
 }  // namespace qeLibrary

@@ -36,7 +36,7 @@ class OverrideFile : public ::testing::Test {
 }  // namespace
 
 TEST(MsgCatalogue, BuiltInTableIsSortedUniqueAndEveryTextFitsItsKey) {
-  ASSERT_EQ(kQeMsgBuiltInCount, 393);
+  ASSERT_EQ(kQeMsgBuiltInCount, 400);
   for (int i = 0; i < kQeMsgBuiltInCount; ++i) {
     const qeMsgTableEntry& e = kQeMsgBuiltInTable[i];
     EXPECT_TRUE(qeMsgTextFitsKey(e.key, e.text)) << e.key;
