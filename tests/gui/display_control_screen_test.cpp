@@ -311,8 +311,9 @@ TEST_F(DisplayControlScreen, ARealDragOverLayerRowsSelectsThemAndTheReleaseSwitc
 // dialog, not on the dialog: still the dialog's recogniser takes the stroke
 // and holds the mouse for it, right to left cancels (the hidden layer shows
 // again), left to right confirms (it stays hidden), and the mouse is free
-// afterwards. A stroke cut short by a foreign grab or by Esc leaves nothing
-// held and raises no wx assertion (the fixture fails the test on one).
+// afterwards. A stroke cut short by a foreign grab leaves nothing
+// held and raises no wx assertion (the fixture fails the test on one); Esc
+// in a stroke ends the stroke alone.
 TEST_F(DisplayControlScreen, ARealRightStrokeOverItsControlsClosesTheDialogAsOkOrCancel) {
   GtkWarnings gtk;
   qePCBView* view = OpenSampleBoard();
@@ -410,15 +411,20 @@ TEST_F(DisplayControlScreen, ARealRightStrokeOverItsControlsClosesTheDialogAsOkO
   EXPECT_TRUE(shown()) << "the release of a stroke cut short closed the dialog";
   EXPECT_FALSE(held());
 
-  // Esc in the middle of a stroke: the dialog cancels and lets go.
+  // Esc in the middle of a stroke takes back the stroke alone: the dialog
+  // stays with its edit, lets go of the mouse, and the release after it is
+  // no stroke. An Esc with no stroke under way still cancels.
   drag(press(20), 100);
   sim.Char(WXK_ESCAPE);
-  ASSERT_TRUE(presenter->ProcessUntil([&] { return !shown(); }));
-  EXPECT_TRUE(view->GetDisplay().GetLayerVisible(id)) << "Esc closed it, but not as Cancel";
-  EXPECT_TRUE(presenter->ProcessUntil([&] { return !held(); }));
+  EXPECT_TRUE(presenter->ProcessUntil([&] { return !held(); })) << "Esc left the mouse held";
   sim.MouseUp(wxMOUSE_BTN_RIGHT);
   settle();
+  EXPECT_TRUE(shown()) << "Esc in a stroke, or the release after it, closed the dialog";
+  EXPECT_FALSE(view->GetDisplay().GetLayerVisible(id)) << "Esc in a stroke dropped the dialog's edit";
   EXPECT_FALSE(held());
+  sim.Char(WXK_ESCAPE);
+  ASSERT_TRUE(presenter->ProcessUntil([&] { return !shown(); })) << "Esc with no stroke did not cancel";
+  EXPECT_TRUE(view->GetDisplay().GetLayerVisible(id)) << "Esc closed it, but not as Cancel";
   EXPECT_TRUE(gtk.Lines().empty()) << gtk.Lines().front();
 }
 
