@@ -13,39 +13,10 @@
 The GDSII files draw one 1 x 1 mm box, placed again and again at the same
 place; the Gerber file flashes a circle.
 """
-import struct
 import sys
 
-
-def record(kind, data_type, payload=b""):
-    if len(payload) % 2:
-        payload += b"\0"
-    return struct.pack(">HBB", len(payload) + 4, kind, data_type) + payload
-
-
-def real8(v):
-    if v == 0:
-        return b"\0" * 8
-    e = 0
-    while v >= 1:
-        v /= 16
-        e += 1
-    while v < 1 / 16:
-        v *= 16
-        e -= 1
-    return bytes([e + 64]) + int(v * (1 << 56) + 0.5).to_bytes(7, "big")
-
-
-def int2(kind, *values):
-    return record(kind, 2, b"".join(struct.pack(">h", v) for v in values))
-
-
-def int4(kind, *values):
-    return record(kind, 3, b"".join(struct.pack(">i", v) for v in values))
-
-
-def ascii_(kind, text):
-    return record(kind, 6, text.encode())
+# The stream's records, numbers and names as the construct fixture writes them.
+from make_construct_fixture import ascii as ascii_, int2, int4, real8, record
 
 
 DATE = (2024, 1, 1, 0, 0, 0) * 2
