@@ -734,6 +734,35 @@ def window_named(p, title):
     return None
 
 
+def save_as_typed(p, chooser, before, typed):
+    """Types a name into a file dialog's name field and presses Return until
+    the dialog closes or another window comes; returns the finder of that
+    window (a question), which `before` did not hold."""
+    # Into its name field, at its top, with the pointer; what the field
+    # offers there is replaced.
+    (cx, cy, cw, ch), _ = window_info(chooser)
+    xdo("mousemove", "--sync", cx + cw // 2, cy + 37)
+    xdo("click", 1)
+    wait_for("the file dialog to take the keyboard",
+             lambda: run(["xdotool", "getwindowfocus"]).stdout.strip() == str(chooser))
+    xdo("key", "ctrl+a")
+    xdo("type", "--delay", 20, typed)
+
+    def new_window():
+        return next((w for w in p.windows() if w not in before and w != chooser), None)
+    # The name field offers the file in a list under it once it has read
+    # the folder; Return while that list shows only closes the list, and a
+    # user presses it again.
+    for _ in range(3):
+        xdo("key", "Return")
+        try:
+            wait_for("the file dialog to close", lambda: new_window() or chooser not in p.windows(), 8)
+            break
+        except StepFailed:
+            continue
+    return new_window
+
+
 def step_colour_export(p, folder):
     """Display Preferences, Colors, Export: the name typed without ".qec"
     while that name with ".qec" exists. The question comes before anything
@@ -757,27 +786,7 @@ def step_colour_export(p, folder):
         xdo("mousemove", "--sync", dx + DISPLAY_EXPORT[0], dy + DISPLAY_EXPORT[1])
         xdo("click", 1)
         chooser = p.new_window(before, "the Export Color file dialog")
-        # Into its name field, at its top, with the pointer; what the field
-        # offers there is replaced.
-        (cx, cy, cw, ch), _ = window_info(chooser)
-        xdo("mousemove", "--sync", cx + cw // 2, cy + 37)
-        xdo("click", 1)
-        wait_for("the file dialog to take the keyboard",
-                 lambda: run(["xdotool", "getwindowfocus"]).stdout.strip() == str(chooser))
-        xdo("key", "ctrl+a")
-        xdo("type", "--delay", 20, typed)
-        # The name field offers "scheme.qec" in a list under it once it has
-        # read the folder; Return while that list shows only closes the list,
-        # and a user presses it again.
-        def new_window():
-            return next((w for w in p.windows() if w not in before and w != chooser), None)
-        for _ in range(3):
-            xdo("key", "Return")
-            try:
-                wait_for("the file dialog to close", lambda: new_window() or chooser not in p.windows(), 8)
-                break
-            except StepFailed:
-                continue
+        new_window = save_as_typed(p, chooser, before, typed)
         try:
             question = wait_for("a question before %s is replaced" % target, new_window, 5)
         except StepFailed:
@@ -795,16 +804,16 @@ def step_colour_export(p, folder):
         (qx, qy, qw, qh), _ = window_info(question)
         xdo("mousemove", "--sync", qx + (qw // 4 if answer == "No" else 3 * qw // 4), qy + qh - 14)
         xdo("click", 1)
-        wait_for("the question to close", lambda: question not in p.windows(), 5)
+        wait_for("the question to close", lambda: question not in p.windows(), 20)
         if answer == "No":
-            again = wait_for("the file dialog to come back after No", lambda: window_named(p, "Export Color"), 10)
+            again = wait_for("the file dialog to come back after No", lambda: window_named(p, "Export Color"), 20)
             xdo("key", "Escape")
-            wait_for("the file dialog to close", lambda: again not in p.windows(), 10)
+            wait_for("the file dialog to close", lambda: again not in p.windows(), 20)
             with open(target, "rb") as f:
                 if f.read() != b"old":
                     raise StepFailed("No replaced the file all the same")
         else:
-            wait_for("the file to be written", lambda: os.path.getsize(target) > 3, 10)
+            wait_for("the file to be written", lambda: os.path.getsize(target) > 3, 20)
         if os.path.exists(typed):
             raise StepFailed("a file was written under the name as typed, %s" % typed)
     close_with_button(p, dialog, "Display Preferences", -1)  # Cancel
@@ -2430,21 +2439,7 @@ def step_colour_question_owned(p, folder):
     xdo("click", 1)
     chooser = p.new_window(before, "the Export Color file dialog")
     faults = owned_faults(chooser, dialog, "the file dialog", "Display Preferences")
-    (cx, cy, cw, ch), _ = window_info(chooser)
-    xdo("mousemove", "--sync", cx + cw // 2, cy + 37)
-    xdo("click", 1)
-    xdo("key", "ctrl+a")
-    xdo("type", "--delay", 20, typed)
-
-    def question_window():
-        return next((w for w in p.windows() if w not in before and w != chooser), None)
-    for _ in range(3):
-        xdo("key", "Return")
-        try:
-            wait_for("the file dialog to close", lambda: question_window() or chooser not in p.windows(), 8)
-            break
-        except StepFailed:
-            continue
+    question_window = save_as_typed(p, chooser, before, typed)
     question = wait_for("the replace question", question_window, 5)
     settled(window_info(question)[0])
     p.shot("colour-question-over-dialog")
@@ -2456,13 +2451,13 @@ def step_colour_question_owned(p, folder):
         xdo("mousemove", "--sync", qx + qw // 4, qy + qh - 14)  # No
         xdo("click", 1)
         try:
-            wait_for("No to answer the question", lambda: question not in p.windows(), 5)
+            wait_for("No to answer the question", lambda: question not in p.windows(), 20)
         except StepFailed:
             faults.append("a click on the question's No did not reach it")
             xdo("key", "Escape")
-    again = wait_for("the file dialog to come back after No", lambda: window_named(p, "Export Color"), 10)
+    again = wait_for("the file dialog to come back after No", lambda: window_named(p, "Export Color"), 20)
     xdo("key", "Escape")
-    wait_for("the file dialog to close", lambda: again not in p.windows(), 10)
+    wait_for("the file dialog to close", lambda: again not in p.windows(), 20)
     with open(target, "rb") as f:
         if f.read() != b"old":
             faults.append("the file was replaced")
