@@ -1,9 +1,12 @@
 #include "fonts/CVectorFontMgr.h"
 
+#include <climits>
+
 #include "fonts/CCADFont.h"
 #include "fonts/FontRegistry.h"
 #include "fonts/FontTrig.h"
 #include "foundation/qeString.h"
+#include "geometry/qeTextStroker.h"
 
 namespace qeLibrary {
 
@@ -62,10 +65,16 @@ void Keep(std::vector<GlyphSegment>& segments, const GlyphSegment* scratch, int 
   segments.insert(segments.end(), scratch, scratch + n);
 }
 
+// The fixed-pitch text width: n cells and the n - 1 gaps between them.
+double FixedWidth(int n, const StrokeParams& p) {
+  return static_cast<double>(n - 1) * p.spacing + static_cast<double>(n) * p.charWidth;
+}
+
 // Fixed pitch: every character advances the pen by charWidth + spacing,
-// whether it drew anything or not. Returns the text width.
-double LayOutFixed(const CCADFont& font, const qeString& text, const StrokeParams& p,
-                   std::vector<GlyphSegment>& segments) {
+// whether it drew anything or not. Each character's segments, at the place
+// laid out, go to `take(scratch, count)`. Returns the text width.
+template <class Take>
+double LayOutFixed(const CCADFont& font, const qeString& text, const StrokeParams& p, Take&& take) {
   GlyphSegment scratch[kMaxGlyphSegments];
   // The text is measured once; its characters are read straight from the
   // bytes (each GetAt would check the index against the text again).
@@ -75,18 +84,18 @@ double LayOutFixed(const CCADFont& font, const qeString& text, const StrokeParam
   double pen = p.x;
   for (int i = 0; i < n; ++i) {
     const unsigned char c = static_cast<unsigned char>(chars[i]);
-    Keep(segments, scratch,
-         font.GetGlyphSegments(c, pen, p.y, p.charWidth, p.charHeight, scratch));
+    take(scratch, font.GetGlyphSegments(c, pen, p.y, p.charWidth, p.charHeight, scratch));
     pen = pen + advance;
   }
-  return static_cast<double>(n - 1) * p.spacing + static_cast<double>(n) * p.charWidth;
+  return FixedWidth(n, p);
 }
 
 // Proportional (PADS): the pen moves to the rightmost point drawn so far, a
 // space adds its own advance, and a gap follows every character but the
-// last. Returns the text width (trailing space included, no final gap).
-double LayOutPads(const CCADFont& font, const qeString& text, const StrokeParams& p,
-                  std::vector<GlyphSegment>& segments) {
+// last. Segments as LayOutFixed. Returns the text width (trailing space
+// included, no final gap).
+template <class Take>
+double LayOutPads(const CCADFont& font, const qeString& text, const StrokeParams& p, Take&& take) {
   GlyphSegment scratch[kMaxGlyphSegments];
   const int n = text.GetLength();
   const char* const chars = text;
@@ -98,7 +107,7 @@ double LayOutPads(const CCADFont& font, const qeString& text, const StrokeParams
       if (scratch[k].x1 > pen) pen = scratch[k].x1;
       if (scratch[k].x2 > pen) pen = scratch[k].x2;
     }
-    Keep(segments, scratch, count);
+    take(scratch, count);
     if (c == ' ') pen = pen + kPadsSpaceAdvance * p.charHeight;
     if (i != n - 1) pen = pen + PadsGapAfter(c, p.charHeight, p.spacing);
   }
@@ -233,6 +242,19 @@ int CVectorFontMgr::StrokeWithFont(const CCADFont& font, FontLayout layout, cons
                  charHeight, spacing, true);
 }
 
+namespace {
+
+// The map that places the laid-out segments of a text `width` long.
+Affine TextPlacement(bool pads, int angle, int mirror, int angleMode, int hJustify, int vJustify,
+                     double x, double y, double width, double charHeight) {
+  Placement place = JustifyOffsets(pads, hJustify, vJustify, width, charHeight);
+  place.angle = FoldAngle(angle);
+  KeepReadable(place, pads, mirror, angleMode, hJustify, vJustify, width, charHeight);
+  return PlacementMatrix(place, mirror, x, y);
+}
+
+}  // namespace
+
 int CVectorFontMgr::IStroke(const CCADFont& font, FontLayout layout, const qeString& text, int angle,
                             int mirror, int angleMode, int hJustify, int vJustify, double x,
                             double y, double charWidth, double charHeight, double spacing,
@@ -241,14 +263,45 @@ int CVectorFontMgr::IStroke(const CCADFont& font, FontLayout layout, const qeStr
   Clear();
 
   const StrokeParams params{x, y, charWidth, charHeight, spacing};
+  auto keep = [this](const GlyphSegment* scratch, int n) { Keep(segments, scratch, n); };
   const double width =
-      pads ? LayOutPads(font, text, params, segments) : LayOutFixed(font, text, params, segments);
+      pads ? LayOutPads(font, text, params, keep) : LayOutFixed(font, text, params, keep);
 
-  Placement place = JustifyOffsets(pads, hJustify, vJustify, width, charHeight);
-  place.angle = FoldAngle(angle);
-  KeepReadable(place, pads, mirror, angleMode, hJustify, vJustify, width, charHeight);
-  PlaceAndBound(segments, PlacementMatrix(place, mirror, x, y), bound, bounds);
+  PlaceAndBound(segments,
+                TextPlacement(pads, angle, mirror, angleMode, hJustify, vJustify, x, y, width, charHeight),
+                bound, bounds);
   return static_cast<int>(segments.size());
+}
+
+int CVectorFontMgr::MeasureSegments(const qeString& text, const qeString& fontName, int angle, int mirror,
+                                    int angleMode, int hJustify, int vJustify, double x, double y,
+                                    double charWidth, double charHeight, double spacing,
+                                    qeStrokeCover& cover) {
+  const FontSelection selection = qeSelectFont(fontName);
+  const CCADFont& font = *selection.font;
+  const bool pads = selection.layout == FontLayout::Proportional;
+  const StrokeParams params{x, y, charWidth, charHeight, spacing};
+  // The placement needs the width, which the proportional layout knows only
+  // once every glyph has moved its pen: that layout runs twice, the first
+  // time for the width alone. The glyphs come out the same both times.
+  const double width =
+      pads ? LayOutPads(font, text, params, [](const GlyphSegment*, int) {}) : FixedWidth(text.GetLength(), params);
+  const Affine map = TextPlacement(pads, angle, mirror, angleMode, hJustify, vJustify, x, y, width, charHeight);
+  long long count = 0;
+  auto measure = [&](const GlyphSegment* scratch, int n) {
+    for (int k = 0; k < n; ++k) {
+      GlyphSegment s = scratch[k];
+      map.Apply(s.x1, s.y1);
+      map.Apply(s.x2, s.y2);
+      cover.Add(s.x1, s.y1, s.x2, s.y2);
+    }
+    count += n;
+  };
+  if (pads)
+    LayOutPads(font, text, params, measure);
+  else
+    LayOutFixed(font, text, params, measure);
+  return count < INT_MAX ? static_cast<int>(count) : INT_MAX;
 }
 
 }  // namespace qeLibrary

@@ -12,6 +12,7 @@ namespace qeLibrary {
 
 class CCADFont;
 class qeString;
+class qeStrokeCover;
 
 class CVectorFontMgr {
  public:
@@ -42,6 +43,14 @@ class CVectorFontMgr {
   int StrokeSegments(const qeString& text, const qeString& fontName, int angle, int mirror,
                      int angleMode, int hJustify, int vJustify, double x, double y,
                      double charWidth, double charHeight, double spacing);
+
+  // How many segments StrokeSegments would hold, each merged into `cover`
+  // in their order as placed (the same values, bit for bit), without
+  // keeping them: a text's extent costs no memory for its strokes, which
+  // for a long text are millions. The held segments are left alone.
+  static int MeasureSegments(const qeString& text, const qeString& fontName, int angle, int mirror,
+                             int angleMode, int hJustify, int vJustify, double x, double y,
+                             double charWidth, double charHeight, double spacing, qeStrokeCover& cover);
 
   // StrokeText after the font choice: strokes with `font`, laid out as
   // `layout` says.

@@ -33,19 +33,15 @@ class qeFontTextStroker : public qeTextStroker {
     }
     return count;
   }
-  // The segments StrokeLabelInto would write, measured where the manager
-  // keeps them.
+  // The segments StrokeLabelInto would write, measured as they are laid
+  // out and not kept: the manager's list would grow to the text's whole
+  // stroke count and keep that room for the thread's life.
   int32_t MeasureLabel(const qeTextStrokeRequest& r, const qeString& text, const qeString& fontName,
                        qeStrokeCover& cover) const override {
-    CVectorFontMgr& manager = Manager();
-    const int n = manager.StrokeSegments(text, fontName, r.angle, r.mirror, r.angleMode, r.hJustify, r.vJustify,
-                                         r.x, r.y, r.charWidth, r.charHeight, r.spacing);
-    const int32_t count = std::min(n, manager.GetSegmentCount());
-    for (int32_t i = 0; i < count; ++i) {
-      const GlyphSegment& s = manager.GetSegment(i);
-      cover.Add(s.x1, s.y1, s.x2, s.y2);
-    }
-    return count > 0 ? count : 0;
+    const int n = CVectorFontMgr::MeasureSegments(text, fontName, r.angle, r.mirror, r.angleMode, r.hJustify,
+                                                  r.vJustify, r.x, r.y, r.charWidth, r.charHeight, r.spacing,
+                                                  cover);
+    return n > 0 ? n : 0;
   }
 
  private:

@@ -41,12 +41,13 @@ std::mutex& StrokeLock(const void* label) {
 }  // namespace
 
 // The stroker and the request (with copies of the text and the font name)
-// that the strokes are to be made with, and their count when measured
-// (else -1).
+// that the strokes are to be made with, and their count and rectangle when
+// measured (else -1 and empty).
 struct qeGfxLabel::PendingStrokes {
   const qeTextStroker* stroker = nullptr;
   qeTextStrokeRequest request;
   int32_t count = -1;
+  qeRect cover;
 };
 
 qeGfxLabel::qeGfxLabel() { Reset(); }
@@ -160,6 +161,7 @@ void qeGfxLabel::BuildStrokes(qeRect* rect) {
     if (rect != nullptr) {
       count = stroker->MeasureLabel(request, *this, fontName, cover);
       pending->count = count;
+      pending->cover = cover.Get();
     }
     if (rect == nullptr || count > 0) {
       // The texts as they are now: a caller may set them again without a
@@ -174,14 +176,35 @@ void qeGfxLabel::BuildStrokes(qeRect* rect) {
   rect->Inflate(strokeWidth / 2, strokeWidth / 2, 0);
 }
 
+bool qeGfxLabel::IMeasurePending(qeRect& cover, int32_t& count) const {
+  if (m_pending.load(std::memory_order_acquire) == nullptr) return false;
+  std::lock_guard<std::mutex> hold(StrokeLock(this));
+  PendingStrokes* pending = m_pending.load(std::memory_order_relaxed);
+  if (pending == nullptr) return false;  // made meanwhile
+  if (pending->count < 0) {
+    qeStrokeCover measured;
+    const qeTextStrokeRequest& r = pending->request;
+    pending->count = pending->stroker->MeasureLabel(r, r.text, r.fontName, measured);
+    pending->cover = measured.Get();
+  }
+  cover = pending->cover;
+  count = pending->count;
+  return true;
+}
+
 qeRect qeGfxLabel::GetBoundRect() const {
   if (fixedFrame != 0) return frame;
   // A label that draws nothing (hidden, empty or not yet stroked) covers
   // nothing: a box grown around the origin would pull every bounds that
   // merges it, the board's and fit view's among them, out to (0, 0).
-  const qeContainerVector<qeStrokeSegment>& strokes = GetStrokes();
-  if (strokes.GetCount() == 0) return qeRect();
-  qeRect cover = MergeStrokes(strokes);
+  qeRect cover;
+  int32_t count = 0;
+  if (!IMeasurePending(cover, count)) {
+    const qeContainerVector<qeStrokeSegment>& strokes = GetStrokes();
+    count = strokes.GetCount();
+    if (count > 0) cover = MergeStrokes(strokes);
+  }
+  if (count <= 0) return qeRect();
   cover.Inflate(strokeWidth / 2, strokeWidth / 2, 0);
   return cover;
 }

@@ -110,7 +110,7 @@ class qeGfxLabel : public qeString {
 
   // The frame when it is fixed; else the strokes' extent grown by half the
   // stroke width, and an empty rectangle (which merging skips) without
-  // strokes.
+  // strokes. Strokes still to be made are measured, not made.
   qeRect GetBoundRect() const;
   // A stroke passes strictly closer than half the hit width: the stroke
   // width, at least 20 pixels at `viewScale` (pixels per unit; -1 for no
@@ -180,6 +180,11 @@ class qeGfxLabel : public qeString {
   struct PendingStrokes;
   void IMakeStrokes() const;
   void IDropPending();
+  // While the strokes are still to be made: their rectangle and count,
+  // measured once and kept with what is pending, and true.
+  // Asking a label's extent must not make its strokes: a long text has
+  // millions, kept for a draw that may never come.
+  bool IMeasurePending(qeRect& cover, int32_t& count) const;
 
   // The stroker's segments, then the appended ones, by value in one array:
   // one allocation per label and 32 bytes per stroke. Strokes are most of a

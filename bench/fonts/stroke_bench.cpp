@@ -77,8 +77,57 @@ void BM_LabelBuildStrokes40k(benchmark::State& state) {
   state.counters["strokes/label"] = static_cast<double>(strokes) / static_cast<double>(state.iterations() * kCount);
 }
 
+// The same 40 000 labels' boxes without their strokes, as readers measure
+// the texts they place, in a fixed-pitch font and in the proportional PADS
+// font (laid out twice: its width first).
+void MeasureLabels(benchmark::State& state, const char* fontName) {
+  qeRegisterFontTextStroker();
+  constexpr int kCount = 40000;
+  std::vector<qeGfxLabel> labels(kCount);
+  for (int i = 0; i < kCount; ++i) {
+    labels[i].Set(("U" + std::to_string(i + 1)).c_str());
+    labels[i].fontName = fontName;
+    labels[i].position = qePoint(i % 200 * 90.0 + 45, i / 200 * 90.0 + 67);
+    labels[i].charHeight = labels[i].charWidth = 10;
+    labels[i].strokeWidth = 1.5;
+  }
+  long strokes = 0;
+  for (auto _ : state) {
+    for (qeGfxLabel& label : labels) {
+      qeRect box;
+      label.BuildStrokes(&box);
+      benchmark::DoNotOptimize(box);
+      strokes += label.GetStrokeCount();
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kCount);
+  state.counters["strokes/label"] = static_cast<double>(strokes) / static_cast<double>(state.iterations() * kCount);
+}
+void BM_LabelMeasure40k_FixedPitch(benchmark::State& state) { MeasureLabels(state, "std"); }
+void BM_LabelMeasure40k_Pads(benchmark::State& state) { MeasureLabels(state, "<PADS Stroke Font>"); }
+
+// The box of one PADS free text of a megabyte, asked before its strokes are
+// made, as a reader places it.
+void BM_LongTextBox1MB(benchmark::State& state) {
+  qeRegisterFontTextStroker();
+  std::string text;
+  while (text.size() < (1u << 20)) text += "ABCD efgh ";
+  qeGfxLabel label;
+  label.Set(text.c_str());
+  label.fontName = "<Romansim Stroke Font>";
+  label.hJustify = QE_JUSTIFY_LEFT;
+  for (auto _ : state) {
+    label.BuildStrokes(nullptr);
+    benchmark::DoNotOptimize(label.GetBoundRect());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+
 BENCHMARK(BM_Stroke100kLabels_Pads)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Stroke100kLabels_FixedPitch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LabelBuildStrokes40k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LabelMeasure40k_FixedPitch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LabelMeasure40k_Pads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongTextBox1MB)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "fonts/CFontLib.h"
+#include "fonts/CVectorFontMgr.h"
+#include "fonts/FontRegistry.h"
 #include "fonts/qeFontTextStroker.h"
 #include "foundation/qeString.h"
 #include "geometry/qeGfxLabel.h"
@@ -203,4 +205,104 @@ TEST_F(TextStrokerTest, StrokesMadeLaterAreThoseOfTheRebuild) {
   label->Set("R1 R1 R1");
   label->BuildStrokes(nullptr);
   EXPECT_GT(label->GetStrokes().GetCount(), shortText);
+}
+
+// A label's extent asked before its strokes are made is measured, not
+// stroked: the strokes stay unmade, and the rectangle and count are those
+// the made strokes give, to the bit, in every font whatever the placement.
+// The engine's measure gives its segments' count and cover without holding
+// them. A text of a hundred thousand characters kept millions of strokes
+// only for its box.
+TEST_F(TextStrokerTest, ExtentsAreMeasuredWithoutMakingTheStrokes) {
+  std::string longText;
+  for (int i = 0; i < 60; ++i) longText += "ABCD efgh [x]~%_{} ";
+  const char* const texts[] = {"R12-Ag", "two\nlines\r\nthree", "  A B  C  ", "'`\\<>{}[]_~%", "\xE9\xB5\x7F!",
+                               "   ", "", longText.c_str()};
+  struct Placement {
+    double angle;
+    uint8_t mirror;
+    int32_t angleMode;
+    int32_t hJustify, vJustify;
+  } const placements[] = {
+      {0, 0, 3, QE_JUSTIFY_LEFT, QE_JUSTIFY_BOTTOM},      {30.7, 1, 0, QE_JUSTIFY_RIGHT, QE_JUSTIFY_TOP},
+      {90, 0, 1, QE_JUSTIFY_CENTRE, QE_JUSTIFY_MIDDLE},   {200, 0, 0, QE_JUSTIFY_LEFT, QE_JUSTIFY_TOP},
+      {271, 1, 3, QE_JUSTIFY_CENTRE, QE_JUSTIFY_BOTTOM},  {-45, 0, 0, QE_JUSTIFY_RIGHT, QE_JUSTIFY_MIDDLE},
+      {180, 1, 1, QE_JUSTIFY_LEFT, QE_JUSTIFY_MIDDLE},    {135, 1, 0, QE_JUSTIFY_RIGHT, QE_JUSTIFY_BOTTOM},
+  };
+  int fontCount = 0;
+  const FontNameEntry* names = qeFontNames(&fontCount);
+  std::vector<const char*> fonts{"no such font"};
+  for (int f = 0; f < fontCount; ++f) fonts.push_back(names[f].name);
+  ASSERT_GT(fonts.size(), 10u);
+  int measuredTexts = 0;
+  CVectorFontMgr engine;
+  for (const char* font : fonts) {
+    for (const char* text : texts) {
+      for (const Placement& p : placements) {
+        SCOPED_TRACE(std::string(font) + " / " + std::string(text).substr(0, 20) + " / " + std::to_string(p.angle));
+        auto place = [&](qeGfxLabel& label) {
+          label.Set(text);
+          label.fontName = font;
+          label.position = qePoint(5.5, -7.25);
+          label.charWidth = 1.5;
+          label.charHeight = 2;
+          label.spacing = 0.25;
+          label.strokeWidth = 0.3;
+          label.angle = p.angle;
+          label.mirror = p.mirror;
+          label.angleMode = p.angleMode;
+          label.hJustify = p.hJustify;
+          label.vJustify = p.vJustify;
+        };
+        // As measured: the extent asked of a label whose strokes wait.
+        qeGfxLabel asked;
+        place(asked);
+        asked.BuildStrokes(nullptr);
+        const qeRect bound = asked.GetBoundRect();
+        const int32_t count = asked.GetStrokeCount();
+        EXPECT_EQ(asked.GetStrokesIfMade(), nullptr) << "the extent made the strokes";
+        qeGfxLabel measured;
+        place(measured);
+        qeRect rect;
+        measured.BuildStrokes(&rect);
+
+        // As stroked: the strokes made, then merged one by one.
+        const qeContainerVector<qeStrokeSegment>& strokes = asked.GetStrokes();
+        ASSERT_EQ(count, strokes.GetCount());
+        qeStrokeCover cover;
+        for (int32_t i = 0; i < strokes.GetCount(); ++i) {
+          const qeStrokeSegment& s = strokes.GetAt(i);
+          cover.Add(s.x1, s.y1, s.x2, s.y2);
+        }
+        qeRect stroked = cover.Get();
+        stroked.Inflate(0.15, 0.15, 0);
+        if (count == 0) {
+          EXPECT_TRUE(bound.IsEmpty());
+          continue;
+        }
+        ++measuredTexts;
+        EXPECT_EQ(std::memcmp(&bound, &stroked, sizeof bound), 0);
+        EXPECT_EQ(std::memcmp(&rect, &stroked, sizeof rect), 0);
+        const qeRect again = asked.GetBoundRect();
+        EXPECT_EQ(std::memcmp(&again, &stroked, sizeof again), 0);
+
+        // The engine: its measure against the segments it holds.
+        const int held = engine.StrokeSegments(qeString(text), qeString(font), static_cast<int>(p.angle), p.mirror,
+                                               p.angleMode, p.hJustify, p.vJustify, 5.5, -7.25, 1.5, 2, 0.25);
+        qeStrokeCover heldCover;
+        for (int i = 0; i < held; ++i) {
+          const GlyphSegment& s = engine.GetSegment(i);
+          heldCover.Add(s.x1, s.y1, s.x2, s.y2);
+        }
+        qeStrokeCover measuredCover;
+        const int n = CVectorFontMgr::MeasureSegments(qeString(text), qeString(font), static_cast<int>(p.angle),
+                                                      p.mirror, p.angleMode, p.hJustify, p.vJustify, 5.5, -7.25,
+                                                      1.5, 2, 0.25, measuredCover);
+        EXPECT_EQ(n, held);
+        EXPECT_EQ(std::memcmp(&measuredCover.Get(), &heldCover.Get(), sizeof(qeRect)), 0);
+        EXPECT_EQ(engine.GetSegmentCount(), held) << "the measure left the held segments alone";
+      }
+    }
+  }
+  EXPECT_GT(measuredTexts, static_cast<int>(fonts.size()) * 20);
 }

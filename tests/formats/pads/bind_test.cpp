@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,6 +16,7 @@
 #include "fonts/qeFontTextStroker.h"
 #include "geometry/qePolygon.h"
 #include "geometry/qeTransform.h"
+#include "geometry/qeTextStroker.h"
 #include "geometry/qeUnits.h"
 #include "formats/framework/qeBoardSummary.h"
 #include "model/qeCadPart.h"
@@ -934,3 +937,71 @@ TEST_F(PadsBind, AttributesOfTheMiscTreeReachPartsNetsPartTypesAndDecals) {
 }
 
 }  // namespace
+
+// A free text's box is measured as it is bound, not stroked: a text of a
+// megabyte has millions of strokes, which were made and kept (hundreds of
+// megabytes) only for the box. The strokes wait for a draw; the box is the
+// one they give, to the bit, and their count is known without them.
+TEST_F(PadsBind, LongFreeTextsAreMeasuredNotStroked) {
+  // The registered stroker, counting the texts it strokes for keeps.
+  struct Counting : qeTextStroker {
+    const qeTextStroker* inner = qeGetTextStroker();
+    mutable std::atomic<int> made{0};
+    int32_t StrokeText(const qeTextStrokeRequest& r, qeContainerVector<qeLine*>& strokes) const override {
+      ++made;
+      return inner->StrokeText(r, strokes);
+    }
+    int32_t StrokeTextInto(const qeTextStrokeRequest& r, qeContainerVector<qeStrokeSegment>& strokes) const override {
+      ++made;
+      return inner->StrokeTextInto(r, strokes);
+    }
+    int32_t StrokeLabelInto(const qeTextStrokeRequest& r, const qeString& text, const qeString& font,
+                            qeContainerVector<qeStrokeSegment>& strokes) const override {
+      ++made;
+      return inner->StrokeLabelInto(r, text, font, strokes);
+    }
+    int32_t MeasureLabel(const qeTextStrokeRequest& r, const qeString& text, const qeString& font,
+                         qeStrokeCover& cover) const override {
+      return inner->MeasureLabel(r, text, font, cover);
+    }
+  } counting;
+  ASSERT_NE(counting.inner, nullptr);
+  struct Restore {
+    qeTextStroker* before = qeGetTextStroker();
+    ~Restore() { qeSetTextStroker(before); }
+  } restore;
+  qeSetTextStroker(&counting);
+  for (const size_t bytes : {size_t{64} << 10, size_t{1} << 20}) {
+    SCOPED_TRACE(bytes);
+    std::string text;
+    text.reserve(bytes);
+    while (text.size() < bytes) text += "ABCD efgh [x]~%_ ";
+    text.resize(bytes);
+    counting.made = 0;
+    Whole w(PadsFile("*TEXT*\n1 2 0 1 10 1 N LEFT UP\nRegular <Romansim Stroke Font>\n" + text +
+                     "\n50 -20 90 1 12 2 M CENTER CENTER\nRegular <Romansim Stroke Font>\n" + text + "\n"));
+    ASSERT_FALSE(w.r.threw);
+    EXPECT_EQ(counting.made, 0) << "stroked as they were bound";
+    auto labels = Children<qePcbLabel>(w.board(), QE_TYPE_PCBLABEL);
+    ASSERT_EQ(labels.size(), 2u);
+    for (const qePcbLabel* label : labels) {
+      EXPECT_EQ(static_cast<const qeString&>(*label).GetLength(), static_cast<int32_t>(bytes));
+      EXPECT_EQ(label->GetStrokesIfMade(), nullptr);
+      const int32_t count = label->GetStrokeCount();
+      EXPECT_GT(count, static_cast<int32_t>(bytes));
+      EXPECT_EQ(label->GetStrokesIfMade(), nullptr);
+      if (bytes > 100000) continue;  // the strokes of a megabyte are not made here
+      const qeContainerVector<qeStrokeSegment>& strokes = label->GetStrokes();
+      ASSERT_EQ(strokes.GetCount(), count);
+      qeStrokeCover cover;
+      for (int32_t i = 0; i < count; ++i) {
+        const qeStrokeSegment& s = strokes.GetAt(i);
+        cover.Add(s.x1, s.y1, s.x2, s.y2);
+      }
+      qeRect stroked = cover.Get();
+      stroked.Inflate(label->strokeWidth / 2, label->strokeWidth / 2, 0);
+      const qeRect box = label->GetBoundBox();
+      EXPECT_EQ(std::memcmp(&box, &stroked, sizeof box), 0);
+    }
+  }
+}
