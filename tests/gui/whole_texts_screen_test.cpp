@@ -78,8 +78,8 @@ std::vector<std::string> CutTexts(wxWindow* top) {
   return cut;
 }
 
-// The texts a window draws in less room than they take: a grid title
-// wider than its column as wx draws it (in the grid's title font, two
+// The texts a window draws in less room than they take: a grid title cut
+// short or wider than its column as wx draws it (in the grid's title font, two
 // pixels in from each side), a column the grid's scrolling cannot bring
 // into view, and a one-line field whose text area holds less than one
 // character across or less than a line of its font down (its text runs
@@ -107,7 +107,9 @@ std::vector<std::string> NarrowTexts(wxWindow* top, std::vector<std::string>& ti
         if (title.empty() || !grid->GetColLabelSize()) continue;
         titles.emplace_back(title.utf8_str());
         const int drawn = dc.GetTextExtent(title).GetWidth();
-        if (drawn + 4 > width)
+        if (title.EndsWith("...") || title.EndsWith(wxString::FromUTF8("\u2026")))
+          narrow.push_back("the title \"" + titles.back() + "\" is cut short in a column of " + std::to_string(width));
+        else if (drawn + 4 > width)
           narrow.push_back("the title \"" + titles.back() + "\" (" + std::to_string(drawn) + " pixels) in a column of " +
                            std::to_string(width));
         if (right > reach)
