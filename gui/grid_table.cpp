@@ -450,6 +450,23 @@ int ColumnWidth(const ui::Grid& grid, int col) {
   return std::atoi(v.c_str() + v.rfind(',') + 1);
 }
 
+// The least width a filter field shows a letter in: the theme's border and
+// padding either side and one character of the field's font. Over a
+// narrower column (a visibility grid's 20-pixel check column) a field was
+// a sliver with no room for what the user types; the column gets none.
+int LeastFieldWidth(wxWindow* field) {
+  int chrome = 0;
+  if (GtkWidget* widget = field->GetHandle()) {
+    GtkStyleContext* style = gtk_widget_get_style_context(widget);
+    const GtkStateFlags state = gtk_style_context_get_state(style);
+    GtkBorder padding{}, border{};
+    gtk_style_context_get_padding(style, state, &padding);
+    gtk_style_context_get_border(style, state, &border);
+    chrome = padding.left + padding.right + border.left + border.right;
+  }
+  return chrome + field->GetCharWidth();
+}
+
 }  // namespace
 
 wxWindow* WxPresenter::BuildGrid(ui::Widget* w, Node& n, wxWindow* parent, const wxPoint& pos, const wxSize& size) {
@@ -684,14 +701,15 @@ void WxPresenter::ApplyGrid(ui::Grid& grid, wxWindow& box, Node& n) {
       const int height = n.filters->GetMinSize().y;
       for (wxWindow* field : fields) {
         const int width = ColumnWidth(grid, c++);
-        if (field->IsShown() != (width > 0)) {
-          field->Show(width > 0);
+        const bool shown = width > 0 && width >= LeastFieldWidth(field);
+        if (field->IsShown() != shown) {
+          field->Show(shown);
           moved = true;
         }
-        if (width > 0) {
-          field->SetSize(x, 0, width, height);
-          x += width;
-        }
+        // A column without a field keeps its room: the next field stays
+        // over its own column.
+        if (shown) field->SetSize(x, 0, width, height);
+        if (width > 0) x += width;
         // An empty field shows the grid's prompt in grey ("<all>").
         if (auto* text = dynamic_cast<wxTextCtrl*>(field); text && text->GetHint() != W(grid.FilterPrompt()))
           text->SetHint(W(grid.FilterPrompt()));

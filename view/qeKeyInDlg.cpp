@@ -94,10 +94,12 @@ plat::ui::DialogTemplate qeKeyInDlg::MakeTemplate() {
   plat::ui::DialogTemplate t;
   t.id = kTemplateId;
   t.caption = "Keyin Command";
-  t.rect = {0, 0, 157, 30};
+  // The field as high as the theme draws a line of text in with its
+  // padding: at 12 pixels the typed line ran over the field's border.
+  t.rect = {0, 0, 157, 48};
   t.font = {"MS Shell Dlg", 8, false};
   t.items = {
-      DialogItem{kEditId, ItemKind::Edit, "", {7, 7, 150, 19}, 0},
+      DialogItem{kEditId, ItemKind::Edit, "", {7, 7, 150, 41}, 0},
       DialogItem{plat::ui::kIdOk, ItemKind::Button, "O", {0, 0, 1, 1}, plat::ui::kItemDefault | plat::ui::kItemHidden},
       DialogItem{plat::ui::kIdCancel, ItemKind::Button, "X", {0, 0, 1, 1}, plat::ui::kItemHidden},
       DialogItem{-1, ItemKind::Static, "Command :", {0, 0, 1, 1}, plat::ui::kItemHidden},

@@ -7,9 +7,11 @@
 // grid title against the title wx draws.
 #include <gtk/gtk.h>
 #include <wx/checkbox.h>
+#include <wx/dcclient.h>
 #include <wx/grid.h>
 #include <wx/image.h>
 #include <wx/radiobut.h>
+#include <wx/textctrl.h>
 
 #include <unistd.h>
 
@@ -32,8 +34,10 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "ui/qeDisplayControlDlg.h"
+#include "ui/qeQBrowserDlg.h"
 #include "ui/qeQFindDlg.h"
 #include "ui/qeStackUpDlg.h"
+#include "view/qeKeyInDlg.h"
 #include "view/qePCBView.h"
 
 namespace qeLibrary::gui {
@@ -72,6 +76,62 @@ std::vector<std::string> CutTexts(wxWindow* top) {
                     std::to_string(grid->GetClientSize().x));
   }
   return cut;
+}
+
+// The texts a window draws in less room than they take: a grid title cut
+// short or wider than its column as wx draws it (in the grid's title font, two
+// pixels in from each side), a column the grid's scrolling cannot bring
+// into view, and a one-line field whose text area holds less than one
+// character across or less than a line of its font down (its text runs
+// into the border). The titles seen are added to `titles`.
+std::vector<std::string> NarrowTexts(wxWindow* top, std::vector<std::string>& titles) {
+  std::vector<std::string> narrow;
+  std::vector<wxWindow*> todo{top};
+  while (!todo.empty()) {
+    wxWindow* w = todo.back();
+    todo.pop_back();
+    if (!w->IsShownOnScreen()) continue;
+    for (wxWindow* c : w->GetChildren()) todo.push_back(c);
+    if (auto* grid = dynamic_cast<wxGrid*>(w); grid != nullptr && grid->GetTable() != nullptr) {
+      wxClientDC dc(grid->GetGridColLabelWindow());
+      dc.SetFont(grid->GetLabelFont());
+      int ppu = 0, unused = 0;
+      grid->GetScrollPixelsPerUnit(&ppu, &unused);
+      const int reach = std::max(grid->GetClientSize().x, grid->GetScrollRange(wxHORIZONTAL) * ppu);
+      int right = grid->GetRowLabelSize();
+      for (int c = 0; c < grid->GetNumberCols(); ++c) {
+        const int width = grid->GetColSize(c);
+        if (width <= 0) continue;
+        right += width;
+        const wxString title = grid->GetTable()->GetColLabelValue(c);
+        if (title.empty() || !grid->GetColLabelSize()) continue;
+        titles.emplace_back(title.utf8_str());
+        const int drawn = dc.GetTextExtent(title).GetWidth();
+        if (title.EndsWith("...") || title.EndsWith(wxString::FromUTF8("\u2026")))
+          narrow.push_back("the title \"" + titles.back() + "\" is cut short in a column of " + std::to_string(width));
+        else if (drawn + 4 > width)
+          narrow.push_back("the title \"" + titles.back() + "\" (" + std::to_string(drawn) + " pixels) in a column of " +
+                           std::to_string(width));
+        if (right > reach)
+          narrow.push_back("the column \"" + titles.back() + "\" ends at " + std::to_string(right) +
+                           ", past what the grid scrolls to, " + std::to_string(reach));
+      }
+    }
+    auto* field = dynamic_cast<wxTextCtrl*>(w);
+    if (field == nullptr || field->IsMultiLine() || !GTK_IS_ENTRY(field->GetHandle())) continue;
+    GdkRectangle area{};
+    gtk_entry_get_text_area(GTK_ENTRY(field->GetHandle()), &area);
+    PangoLayout* layout = gtk_entry_get_layout(GTK_ENTRY(field->GetHandle()));
+    PangoRectangle line{};
+    pango_layout_get_pixel_extents(layout, nullptr, &line);
+    const int letter = field->GetCharWidth();
+    if (area.width < letter || area.height < line.height)
+      narrow.push_back("a field (\"" + std::string(field->GetValue().utf8_str()) + "\", hint \"" +
+                       std::string(field->GetHint().utf8_str()) + "\") whose text area is " +
+                       std::to_string(area.width) + " x " + std::to_string(area.height) + " for a letter of " +
+                       std::to_string(letter) + " x " + std::to_string(line.height));
+  }
+  return narrow;
 }
 
 // What the process writes to stderr while it lives: GTK writes its
@@ -209,6 +269,62 @@ TEST_F(WholeTexts, DialogsAndPagesShowTheirBoxesAndTitlesWhole) {
   // Pages shown and tabs added on the screen leave GTK, GLib, pixman and wx
   // nothing to complain of (a tab drawn before it had a size, a tab row
   // laid out in a pixel).
+  for (const std::string& line : StderrFaults(stderrLines.Restore())) ADD_FAILURE() << line;
+}
+
+// At the panes' and boxes' own sizes, every column title shows whole in
+// its column or within the grid's scrolling (the Nets list's "Color" and
+// "Sheet" lie past the Browser pane's edge), every filter field has room
+// for what is typed (a visibility grid's first field was a sliver over its
+// check column) and the key-in field's line lies inside its border.
+TEST_F(WholeTexts, ColumnTitlesAndFieldsHoldTheirTextAtTheDefaultSizes) {
+  StderrLines stderrLines;
+  struct Case {
+    const char* name;
+    std::function<ui::Widget*()> show;
+    std::vector<std::string> titles;  // the column titles the window shows
+  };
+  const Case cases[] = {
+      {"Browser Nets list",
+       [this]() -> ui::Widget* {
+         if (!frame->GetQuickMenuPane()->Visible()) frame->OnBtnWinQuickmenu();
+         auto* dock = dynamic_cast<qeQuickMenuItemsDock*>(frame->GetQuickItemsPane());
+         if (dock == nullptr || dock->GetBrowser() == nullptr) return nullptr;
+         qeBrowserRightDlg& right = dock->GetBrowser()->GetRightDlg();
+         right.ShowTab(1);
+         right.GetPage(1).Refresh();
+         return dock->GetBrowser()->Window();
+       },
+       {"Net Name", "Pins", "Vias", "Guides", "Color", "Sheet"}},
+      {"Display Control visibility",
+       [this]() -> ui::Widget* {
+         frame->ShowDisplayControl(0);
+         auto* dialog = dynamic_cast<qeDisplayControlDlg*>(frame->GetToolDialog(qeDisplayControlDlg::kTemplateId));
+         return dialog != nullptr ? dialog->Window() : nullptr;
+       },
+       {}},
+      {"Key-in box",
+       [this]() -> ui::Widget* {
+         auto* box = dynamic_cast<qeKeyInDlg*>(frame->GetToolDialog(qeKeyInDlg::kTemplateId));
+         if (box == nullptr || box->Window() == nullptr) return nullptr;
+         box->Window()->SetRect({300, 300, 300 + 242, 300 + 78});
+         box->ShowAt('s');
+         return box->Window();
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    wxWindow* win = OnScreen(c.show());
+    ASSERT_NE(win, nullptr) << "not on the screen";
+    wxImage shot = presenter->Capture(win->IsTopLevel() ? win : wxGetTopLevelParent(win));
+    std::string file = std::string("gui_whole_fields_") + c.name + ".png";
+    std::replace(file.begin(), file.end(), ' ', '_');
+    if (shot.IsOk()) shot.SaveFile((BuildFolder() / file).string(), wxBITMAP_TYPE_PNG);
+    std::vector<std::string> titles;
+    for (const std::string& narrow : NarrowTexts(win, titles)) ADD_FAILURE() << narrow;
+    EXPECT_EQ(titles, c.titles);
+  }
   for (const std::string& line : StderrFaults(stderrLines.Restore())) ADD_FAILURE() << line;
 }
 
