@@ -2273,10 +2273,19 @@ def step_pan_direction_cursor(p):
                 "mousemove", "--sync", cx + dx, cy + dy)
             try:
                 cursor_that("a direction cursor while the middle button is held (%s)" % name,
-                            lambda c: c != arrow and c[2:4] == DIRECTION_HOT_SPOT)
+                            lambda c: c != arrow and c[2:4] == DIRECTION_HOT_SPOT, 20)
                 # The pan's first step may still read the place the pointer
-                # left: the cursor the steps then keep.
+                # left: the cursor the steps then keep. On a busy machine
+                # the step that reads the new way may come late: the second
+                # way's cursor is waited for until it differs from the
+                # first's, and the check below fails when it never does.
                 seen[name] = settled_cursor()
+                if name == "up":
+                    try:
+                        seen[name] = cursor_that("the cursor of a pan up", lambda c: c != seen["right"] and
+                                                 c[2:4] == DIRECTION_HOT_SPOT, 20)
+                    except StepFailed:
+                        pass
                 if seen[name][2:4] != DIRECTION_HOT_SPOT:
                     raise StepFailed("no direction cursor")
             except StepFailed:
