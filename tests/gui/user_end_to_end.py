@@ -1889,7 +1889,14 @@ def step_net_colour(p):
     closes the palette, and the net turns cyan."""
     view = p.rect(VIEW)
     p.click(BROWSER_NETS_TAB)
+    whole = settled(view, every=SAMPLE)
     p.click(QEA_VCC_NAME)  # selects the net and zooms to it (Fit Selected)
+    # On a busy machine the zoom may come after a first quiet moment: it is
+    # waited for (bounded; the colour checks below still decide).
+    try:
+        wait_for("the view to zoom to VCC", lambda: grab(view, SAMPLE) != whole, 20)
+    except StepFailed:
+        pass
     start = settled(view, every=SAMPLE)
     faults = []
     for colour, like, name, double in ((MAGENTA, magenta_like, "magenta", False), (CYAN, cyan_like, "cyan", True)):
@@ -2268,6 +2275,13 @@ def step_pan_direction_cursor(p):
         settled(client, every=SAMPLE)
         xdo("mousedown", 2)
         try:
+            # The pan starts at the press: on a busy machine the program may
+            # read the press only after the moves, so the moves wait for
+            # its first cursor (bounded; the checks below still decide).
+            try:
+                cursor_that("the pan to start at the press", lambda c: c != arrow, 20)
+            except StepFailed:
+                pass
             xdo("mousemove", "--sync", cx + dx // 10, cy + dy // 10)
             xdo("mousemove", "--sync", cx + dx, cy + dy, "mousemove", "--sync", cx + dx + 1, cy + dy,
                 "mousemove", "--sync", cx + dx, cy + dy)
