@@ -49,6 +49,21 @@ void BM_Stroke100kLabels_FixedPitch(benchmark::State& state) {
   StrokeLabels(state, "zafont0", 1);
 }
 
+// Designators U1, U2, ... on a grid of 200 columns, in the label's own font
+// when `fontName` is null.
+std::vector<qeGfxLabel> LabelGrid(int count, const char* fontName) {
+  std::vector<qeGfxLabel> labels(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    qeGfxLabel& label = labels[static_cast<size_t>(i)];
+    label.Set(("U" + std::to_string(i + 1)).c_str());
+    if (fontName != nullptr) label.fontName = fontName;
+    label.position = qePoint(i % 200 * 90.0 + 45, i / 200 * 90.0 + 67);
+    label.charHeight = label.charWidth = 10;
+    label.strokeWidth = 1.5;
+  }
+  return labels;
+}
+
 // Labels stroked into their own segment arrays and measured, as a board's
 // reference designators are when its record is read: 40 000 texts "U1" to
 // "U40000" in "std", each into a label whose strokes were dropped first
@@ -56,13 +71,7 @@ void BM_Stroke100kLabels_FixedPitch(benchmark::State& state) {
 void BM_LabelBuildStrokes40k(benchmark::State& state) {
   qeRegisterFontTextStroker();
   constexpr int kCount = 40000;
-  std::vector<qeGfxLabel> labels(kCount);
-  for (int i = 0; i < kCount; ++i) {
-    labels[i].Set(("U" + std::to_string(i + 1)).c_str());
-    labels[i].position = qePoint(i % 200 * 90.0 + 45, i / 200 * 90.0 + 67);
-    labels[i].charHeight = labels[i].charWidth = 10;
-    labels[i].strokeWidth = 1.5;
-  }
+  std::vector<qeGfxLabel> labels = LabelGrid(kCount, nullptr);
   long strokes = 0;
   for (auto _ : state) {
     for (qeGfxLabel& label : labels) {
@@ -83,14 +92,7 @@ void BM_LabelBuildStrokes40k(benchmark::State& state) {
 void MeasureLabels(benchmark::State& state, const char* fontName) {
   qeRegisterFontTextStroker();
   constexpr int kCount = 40000;
-  std::vector<qeGfxLabel> labels(kCount);
-  for (int i = 0; i < kCount; ++i) {
-    labels[i].Set(("U" + std::to_string(i + 1)).c_str());
-    labels[i].fontName = fontName;
-    labels[i].position = qePoint(i % 200 * 90.0 + 45, i / 200 * 90.0 + 67);
-    labels[i].charHeight = labels[i].charWidth = 10;
-    labels[i].strokeWidth = 1.5;
-  }
+  std::vector<qeGfxLabel> labels = LabelGrid(kCount, fontName);
   long strokes = 0;
   for (auto _ : state) {
     for (qeGfxLabel& label : labels) {
