@@ -1295,6 +1295,20 @@ def step_arrow_keys(p, spot):
         raise StepFailed("the arrow keys left %d lit pixels of %d in the view" % (after, before))
 
 
+def type_inf_into_grid(x, y, w):
+    """Display Preferences at (x, y), w wide: its Grid page opened with the
+    pointer, and "inf" typed over what Grid (X:Y) holds."""
+    page = (x, y + DISPLAY_PAGE_TOP, w, 200)
+    shown = settled(page)
+    xdo("mousemove", "--sync", x + DISPLAY_GRID_TAB[0], y + DISPLAY_GRID_TAB[1])
+    xdo("click", 1)
+    wait_for("the Grid page", lambda: differing(grab(page), shown) > 0.05, 5)
+    xdo("mousemove", "--sync", x + DISPLAY_GRID_BOX[0], y + DISPLAY_GRID_BOX[1])
+    xdo("click", 1)
+    xdo("key", "ctrl+a")
+    xdo("type", "inf")
+
+
 def step_grid_page(p):
     """Display Preferences > Grid: "inf" typed into the grid box and the box
     left with Tab brings a message box saying the grid stays; its OK closes
@@ -1305,15 +1319,7 @@ def step_grid_page(p):
     p.click(SETUP_DISPLAY)
     wid = p.new_window(before, "Display Preferences")
     (x, y, w, h), _ = window_info(wid)
-    page = (x, y + DISPLAY_PAGE_TOP, w, 200)
-    shown = settled(page)
-    xdo("mousemove", "--sync", x + DISPLAY_GRID_TAB[0], y + DISPLAY_GRID_TAB[1])
-    xdo("click", 1)
-    wait_for("the Grid page", lambda: differing(grab(page), shown) > 0.05, 5)
-    xdo("mousemove", "--sync", x + DISPLAY_GRID_BOX[0], y + DISPLAY_GRID_BOX[1])
-    xdo("click", 1)
-    xdo("key", "ctrl+a")
-    xdo("type", "inf")
+    type_inf_into_grid(x, y, w)
     p.shot("grid-typed")
     before = p.windows()
     xdo("key", "Tab")
@@ -2408,15 +2414,7 @@ def step_grid_refusal_owned(p):
     dialog = open_display_preferences(p)
     (x, y, w, h), _ = window_info(dialog)
     cancel = foot_button(dialog, "Display Preferences", -1)
-    page = (x, y + DISPLAY_PAGE_TOP, w, 200)
-    shown = settled(page)
-    xdo("mousemove", "--sync", x + DISPLAY_GRID_TAB[0], y + DISPLAY_GRID_TAB[1])
-    xdo("click", 1)
-    wait_for("the Grid page", lambda: differing(grab(page), shown) > 0.05, 5)
-    xdo("mousemove", "--sync", x + DISPLAY_GRID_BOX[0], y + DISPLAY_GRID_BOX[1])
-    xdo("click", 1)
-    xdo("key", "ctrl+a")
-    xdo("type", "inf")
+    type_inf_into_grid(x, y, w)
     before = p.windows()
     xdo("mousemove", "--sync", x + DISPLAY_INTERVAL_BOX[0], y + DISPLAY_INTERVAL_BOX[1])
     xdo("click", 1)
