@@ -173,6 +173,12 @@ class StderrLines {
 
 class WholeTexts : public FrameOnScreen {
  protected:
+  // Display Preferences as the ribbon opens it: its window, or null.
+  ui::Widget* ShowDisplayControl() {
+    frame->ShowDisplayControl(0);
+    auto* dialog = dynamic_cast<qeDisplayControlDlg*>(frame->GetToolDialog(qeDisplayControlDlg::kTemplateId));
+    return dialog != nullptr ? dialog->Window() : nullptr;
+  }
   WholeTexts() : FrameOnScreen("whole_texts_screen") {}
   void SetUp() override {
     FrameOnScreen::SetUp();
@@ -230,9 +236,7 @@ TEST_F(WholeTexts, DialogsAndPagesShowTheirBoxesAndTitlesWhole) {
        }},
       {"Display Preferences",
        [this]() -> ui::Widget* {
-         frame->ShowDisplayControl(0);
-         auto* dialog = dynamic_cast<qeDisplayControlDlg*>(frame->GetToolDialog(qeDisplayControlDlg::kTemplateId));
-         return dialog != nullptr ? dialog->Window() : nullptr;
+         return ShowDisplayControl();
        }},
       {"Stackup",
        [this]() -> ui::Widget* {
@@ -298,9 +302,7 @@ TEST_F(WholeTexts, ColumnTitlesAndFieldsHoldTheirTextAtTheDefaultSizes) {
        {"Net Name", "Pins", "Vias", "Guides", "Color", "Sheet"}},
       {"Display Control visibility",
        [this]() -> ui::Widget* {
-         frame->ShowDisplayControl(0);
-         auto* dialog = dynamic_cast<qeDisplayControlDlg*>(frame->GetToolDialog(qeDisplayControlDlg::kTemplateId));
-         return dialog != nullptr ? dialog->Window() : nullptr;
+         return ShowDisplayControl();
        },
        {}},
       {"Key-in box",
