@@ -1,7 +1,7 @@
-// Unpacking a generated ODB++ archive of about 200 MB: the reader's
-// in-process extraction (libarchive), the earlier hand-written zlib and tar
-// extraction it replaced, and Debian's "tar -xzf" of the same file, in the
-// same run. All write the whole tree into a fresh folder each iteration;
+// Unpacking a generated ODB++ archive of about 200 MB (50 MB in the quick
+// pass): the reader's in-process extraction (libarchive), the earlier
+// hand-written zlib and tar extraction it replaced, and Debian's "tar -xzf"
+// of the same file, in the same run. All write the whole tree into a fresh folder each iteration;
 // bytes per second count the compressed archive. "cpu_ms" is the processor
 // time of the work (this thread, or tar and its gzip), since a loaded machine
 // favours the two processes of the pipeline in wall time.
@@ -10,10 +10,13 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "bench/quick_pass.h"
 #include "formats/manufacturing/qeOdbUnpack.h"
@@ -37,7 +40,9 @@ double ThreadCpuMs() {
   return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
-constexpr int64_t kTargetBytes = int64_t{200} << 20;
+// The quick pass of scripts/bench.sh unpacks a quarter of the archive: the
+// same kind of records, timed the same way for the three contenders.
+const int64_t kTargetBytes = (qeBench::QuickPass() ? int64_t{50} : int64_t{200}) << 20;
 
 // One tar header of a regular file or a folder.
 std::string Header(const std::string& name, int64_t size, char type) {
@@ -84,32 +89,91 @@ std::string Features(std::mt19937& rng, size_t bytes) {
   return out;
 }
 
+// One run of the archive's tar stream deflated on its own: raw deflate at
+// level 6 ending on a byte boundary (an empty stored block) unless it is
+// the last, so that runs deflated apart, one after another, make one gzip
+// member; with the CRC of its plain bytes for the trailer.
+struct Piece {
+  std::string plain;
+  std::string packed;
+  uLong crc = 0;
+};
+
+void Deflate(Piece& run, bool last) {
+  z_stream z{};
+  deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  run.packed.resize(deflateBound(&z, static_cast<uLong>(run.plain.size())) + 64);
+  z.next_in = reinterpret_cast<Bytef*>(run.plain.data());
+  z.avail_in = static_cast<uInt>(run.plain.size());
+  z.next_out = reinterpret_cast<Bytef*>(run.packed.data());
+  z.avail_out = static_cast<uInt>(run.packed.size());
+  const int status = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+  if (status != (last ? Z_STREAM_END : Z_OK) || z.avail_in != 0) std::fprintf(stderr, "deflate failed\n");
+  run.packed.resize(z.total_out);
+  deflateEnd(&z);
+  run.crc = crc32(crc32(0, Z_NULL, 0), reinterpret_cast<const Bytef*>(run.plain.data()),
+                  static_cast<uInt>(run.plain.size()));
+}
+
+// The tar records of layer n: its folder and a features file of 4 MB.
+std::string Layer(int n) {
+  std::mt19937 rng(58 + static_cast<unsigned>(n));
+  const std::string folder = "job/steps/pcb/layers/l" + std::to_string(n) + "/";
+  const std::string data = Features(rng, 4 << 20);
+  return Header(folder, 0, '5') + Header(folder + "features", static_cast<int64_t>(data.size()), '0') + data +
+         std::string((512 - data.size() % 512) % 512, '\0');
+}
+
 // Writes the archive once: job/matrix, job/misc, job/steps/pcb/layers/L<n>/
 // features files of 4 MB each until the compressed file reaches the target.
+// Making it was most of this program's time on one core (level 6 over some
+// 450 MB of text): the layers are made and deflated a batch at a time on
+// every core, the calling thread among them, and written in layer order,
+// so the file does not depend on the threads' timing.
 class Archive {
  public:
   Archive() {
     root_ = plat::MakePrivateFolder(plat::TempFolder(), "odbbench");
     path_ = root_ + "/job.tgz";
-    gzFile gz = gzopen(path_.c_str(), "wb6");
-    std::mt19937 rng(58);
+    std::FILE* file = std::fopen(path_.c_str(), "wb");
+    if (file == nullptr) return;
+    const unsigned char gzipHeader[10] = {0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 0, 3};
+    std::fwrite(gzipHeader, 1, sizeof gzipHeader, file);
+    size_ = sizeof gzipHeader;
+    Piece head;
     for (const char* folder : {"job/", "job/matrix/", "job/misc/", "job/steps/", "job/steps/pcb/", "job/steps/pcb/layers/"})
-      Put(gz, Header(folder, 0, '5'));
-    Put(gz, Header("job/matrix/matrix", 0, '0'));
-    Put(gz, Header("job/misc/info", 0, '0'));
-    for (int n = 0; gzoffset(gz) < kTargetBytes; ++n) {
-      const std::string folder = "job/steps/pcb/layers/l" + std::to_string(n) + "/";
-      Put(gz, Header(folder, 0, '5'));
-      const std::string data = Features(rng, 4 << 20);
-      Put(gz, Header(folder + "features", static_cast<int64_t>(data.size()), '0'));
-      Put(gz, data);
-      Put(gz, std::string((512 - data.size() % 512) % 512, '\0'));
+      head.plain += Header(folder, 0, '5');
+    head.plain += Header("job/matrix/matrix", 0, '0') + Header("job/misc/info", 0, '0');
+    Deflate(head, false);
+    Put(file, head);
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    for (int n = 0; size_ < kTargetBytes;) {
+      std::vector<Piece> batch(threads);
+      std::atomic<unsigned> next{0};
+      auto work = [&] {
+        for (unsigned i; (i = next++) < batch.size();) {
+          batch[i].plain = Layer(n + static_cast<int>(i));
+          Deflate(batch[i], false);
+        }
+      };
+      std::vector<std::thread> helpers;
+      for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
+      work();
+      for (std::thread& helper : helpers) helper.join();
+      for (size_t i = 0; i < batch.size() && size_ < kTargetBytes; ++i, ++n) Put(file, batch[i]);
     }
-    Put(gz, std::string(1024, '\0'));
-    gzclose(gz);
-    std::string bytes;
-    plat::ReadWholeFile(path_, bytes);
-    size_ = static_cast<int64_t>(bytes.size());
+    Piece tail;
+    tail.plain.assign(1024, '\0');
+    Deflate(tail, true);
+    Put(file, tail);
+    unsigned char trailer[8];
+    for (int k = 0; k < 4; ++k) {
+      trailer[k] = static_cast<unsigned char>(crc_ >> (8 * k));
+      trailer[4 + k] = static_cast<unsigned char>(plainBytes_ >> (8 * k));
+    }
+    std::fwrite(trailer, 1, sizeof trailer, file);
+    size_ += sizeof trailer;
+    std::fclose(file);
   }
   ~Archive() { plat::RemoveTree(root_); }
   const std::string& Path() const { return path_; }
@@ -117,10 +181,17 @@ class Archive {
   int64_t Size() const { return size_; }
 
  private:
-  static void Put(gzFile gz, const std::string& bytes) { gzwrite(gz, bytes.data(), static_cast<unsigned>(bytes.size())); }
+  void Put(std::FILE* file, const Piece& run) {
+    std::fwrite(run.packed.data(), 1, run.packed.size(), file);
+    size_ += static_cast<int64_t>(run.packed.size());
+    crc_ = crc32_combine(crc_, run.crc, static_cast<z_off_t>(run.plain.size()));
+    plainBytes_ += run.plain.size();
+  }
   std::string root_;
   std::string path_;
   int64_t size_ = 0;
+  uLong crc_ = crc32(0, Z_NULL, 0);
+  uint64_t plainBytes_ = 0;
 };
 
 const Archive& TheArchive() {
