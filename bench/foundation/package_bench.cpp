@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/quick_pass.h"
@@ -74,17 +75,37 @@ int Pack(const std::string& target, const std::string& password) {
   return writer.CreatePackage(d.dir + "/stub", target);
 }
 
+// The package of every document, with or without a password: the one the
+// packing row last wrote, or packed here when that row did not run. Packing
+// it again for the unpacking row took as long as the packing row itself.
+std::string PackagePath(const char* password) {
+  return Data().dir + (*password ? "/package-password.exe" : "/package-plain.exe");
+}
+
+bool& Packed(const char* password) {
+  static bool plain = false, locked = false;
+  return *password ? locked : plain;
+}
+
 void BM_Package_Pack(benchmark::State& state, const char* password) {
-  const std::string target = Data().dir + "/package.exe";
+  const std::string target = PackagePath(password);
+  bool packed = true;
   for (auto _ : state)
-    if (Pack(target, password) != QE_PKG_DONE) state.SkipWithError("pack failed");
+    if (Pack(target, password) != QE_PKG_DONE) {
+      state.SkipWithError("pack failed");
+      packed = false;
+    }
+  Packed(password) = packed;
   state.SetBytesProcessed(state.iterations() * kTotalBytes);
 }
 
 void BM_Package_Unpack(benchmark::State& state, const char* password) {
   Fixture& d = Data();
-  const std::string target = d.dir + "/unpack.exe";
-  if (Pack(target, password) != QE_PKG_DONE) state.SkipWithError("pack failed");
+  const std::string target = PackagePath(password);
+  if (!Packed(password)) {
+    Packed(password) = Pack(target, password) == QE_PKG_DONE;
+    if (!Packed(password)) state.SkipWithError("pack failed");
+  }
   const std::string out = d.dir + "/out";
   fs::create_directories(out);
   for (auto _ : state) {
@@ -111,14 +132,19 @@ void BM_Zlib_Compress2(benchmark::State& state) {
 
 void BM_Zlib_Uncompress(benchmark::State& state) {
   Fixture& d = Data();
-  std::vector<std::vector<Bytef>> packed;
-  for (const std::string& doc : d.documents) {
-    std::vector<Bytef> out(compressBound(doc.size()));
-    uLongf length = out.size();
-    compress2(out.data(), &length, reinterpret_cast<const Bytef*>(doc.data()), doc.size(), 6);
-    out.resize(length);
-    packed.push_back(std::move(out));
-  }
+  // The same streams the compressing row makes, one document a thread.
+  std::vector<std::vector<Bytef>> packed(d.documents.size());
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < d.documents.size(); ++i)
+    threads.emplace_back([&d, &packed, i] {
+      const std::string& doc = d.documents[i];
+      std::vector<Bytef> out(compressBound(doc.size()));
+      uLongf length = out.size();
+      compress2(out.data(), &length, reinterpret_cast<const Bytef*>(doc.data()), doc.size(), 6);
+      out.resize(length);
+      packed[i] = std::move(out);
+    });
+  for (std::thread& thread : threads) thread.join();
   std::vector<Bytef> plain(kDocumentBytes);
   for (auto _ : state)
     for (const auto& p : packed) {
@@ -136,23 +162,38 @@ bool RunTar(const std::vector<std::string>& args) {
   return tar.ExitCode() == 0;
 }
 
-void BM_Tar_Czf(benchmark::State& state) {
+// tar's archive of every document: the one the tar packing row last wrote,
+// or packed here when that row did not run.
+std::vector<std::string> TarCzf() {
   Fixture& d = Data();
   std::vector<std::string> args = {"czf", d.dir + "/docs.tgz", "-C", d.dir + "/docs"};
   args.insert(args.end(), d.names.begin(), d.names.end());
+  return args;
+}
+
+bool tarPacked = false;
+
+void BM_Tar_Czf(benchmark::State& state) {
+  const std::vector<std::string> args = TarCzf();
+  bool packed = true;
   for (auto _ : state)
-    if (!RunTar(args)) state.SkipWithError("tar czf failed");
+    if (!RunTar(args)) {
+      state.SkipWithError("tar czf failed");
+      packed = false;
+    }
+  tarPacked = packed;
   state.SetBytesProcessed(state.iterations() * kTotalBytes);
 }
 
 void BM_Tar_Xzf(benchmark::State& state) {
   Fixture& d = Data();
-  std::vector<std::string> pack = {"czf", d.dir + "/docs-x.tgz", "-C", d.dir + "/docs"};
-  pack.insert(pack.end(), d.names.begin(), d.names.end());
-  if (!RunTar(pack)) state.SkipWithError("tar czf failed");
+  if (!tarPacked) {
+    tarPacked = RunTar(TarCzf());
+    if (!tarPacked) state.SkipWithError("tar czf failed");
+  }
   fs::create_directories(d.dir + "/tar-out");
   for (auto _ : state)
-    if (!RunTar({"xzf", d.dir + "/docs-x.tgz", "-C", d.dir + "/tar-out"}))
+    if (!RunTar({"xzf", d.dir + "/docs.tgz", "-C", d.dir + "/tar-out"}))
       state.SkipWithError("tar xzf failed");
   state.SetBytesProcessed(state.iterations() * kTotalBytes);
 }
