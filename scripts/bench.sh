@@ -10,11 +10,12 @@
 # bench-<date>-<time>.txt beside them.
 #
 # The quick pass measures each row once (NORVANE_BENCH_QUICK, see
-# bench/quick_pass.h), reads the generated 100 MB ODB++ job at a quarter of
-# its size, and leaves out the long rows below: a peer taking ten to a
-# hundred times our own row's time on a large input, or the old way of an
-# algorithm on its largest case. --long runs every row with its full
-# rounds.
+# bench/quick_pass.h), reads the generated 100 MB ODB++ job and unpacks the
+# generated 200 MB ODB++ archive at a quarter of their sizes, and leaves out
+# the long rows below: a peer taking ten to a hundred times our own row's
+# time on a large input, or the old way of an algorithm on its largest case.
+# --long runs every row with its full rounds. The last line says how long
+# the whole pass took.
 #
 #   bash scripts/bench.sh [--long] [extra Google Benchmark options]
 set -euo pipefail
@@ -28,6 +29,7 @@ fi
 log=$PWD/bench-$(date +%Y%m%d-%H%M%S).txt
 exec > >(tee "$log") 2>&1
 echo "bench: $(date '+%F %T'), load $(cut -d' ' -f1-3 /proc/loadavg), writing $log"
+pass=$SECONDS
 skip=()
 peer() {  # peer <name> <benchmark name part> <check command...>
   local name=$1 part=$2
@@ -61,7 +63,6 @@ peer "KiCad's pcbnew Python module" "KiCad" python3 -c "import pcbnew"
 filter=()
 [ ${#skip[@]} -eq 0 ] || filter=("--benchmark_filter=-($(IFS='|'; echo "${skip[*]}"))")
 failed=()
-start=$SECONDS
 for b in "$build"/bench_*; do
   # Programs only: build/bench_data holds the real ODB++ job the rows read.
   if [ ! -f "$b" ] || [ ! -x "$b" ]; then continue; fi
@@ -79,9 +80,12 @@ for b in "$build"/bench_*; do
     failed+=("$b (exit status $status)")
   fi
 done
-echo "bench: all programs ran in $((SECONDS - start)) s"
 if [ ${#failed[@]} -gt 0 ]; then
   echo "bench: ${#failed[@]} program(s) failed:"
   printf '  %s\n' "${failed[@]}"
-  exit 1
 fi
+# The last line: the whole pass, from the first check of the peers to the
+# end of the last program.
+whole=$((SECONDS - pass))
+echo "bench: the whole pass took $((whole / 60)) min $((whole % 60)) s ($whole s), load $(cut -d' ' -f1-3 /proc/loadavg)"
+[ ${#failed[@]} -eq 0 ]
