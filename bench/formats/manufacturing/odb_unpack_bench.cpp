@@ -1,10 +1,11 @@
 // Unpacking a generated ODB++ archive of about 200 MB (50 MB in the quick
 // pass): the reader's in-process extraction (libarchive), the earlier
 // hand-written zlib and tar extraction it replaced, and Debian's "tar -xzf"
-// of the same file, in the same run. All write the whole tree into a fresh folder each iteration;
-// bytes per second count the compressed archive. "cpu_ms" is the processor
-// time of the work (this thread, or tar and its gzip), since a loaded machine
-// favours the two processes of the pipeline in wall time.
+// of the same file, in the same run. All write the whole tree into a fresh
+// folder each iteration; bytes per second count the compressed archive.
+// "cpu_ms" is the processor time of the work (this thread, or tar and its
+// gzip), since a loaded machine favours the two processes of the pipeline in
+// wall time.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <zlib.h>
@@ -89,9 +90,9 @@ std::string Features(std::mt19937& rng, size_t bytes) {
   return out;
 }
 
-// One run of the archive's tar stream deflated on its own: raw deflate at
+// One piece of the archive's tar stream deflated on its own: raw deflate at
 // level 6 ending on a byte boundary (an empty stored block) unless it is
-// the last, so that runs deflated apart, one after another, make one gzip
+// the last, so that pieces deflated apart, one after another, make one gzip
 // member; with the CRC of its plain bytes for the trailer.
 struct Piece {
   std::string plain;
@@ -99,20 +100,20 @@ struct Piece {
   uLong crc = 0;
 };
 
-void Deflate(Piece& run, bool last) {
+void Deflate(Piece& piece, bool last) {
   z_stream z{};
   deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  run.packed.resize(deflateBound(&z, static_cast<uLong>(run.plain.size())) + 64);
-  z.next_in = reinterpret_cast<Bytef*>(run.plain.data());
-  z.avail_in = static_cast<uInt>(run.plain.size());
-  z.next_out = reinterpret_cast<Bytef*>(run.packed.data());
-  z.avail_out = static_cast<uInt>(run.packed.size());
+  piece.packed.resize(deflateBound(&z, static_cast<uLong>(piece.plain.size())) + 64);
+  z.next_in = reinterpret_cast<Bytef*>(piece.plain.data());
+  z.avail_in = static_cast<uInt>(piece.plain.size());
+  z.next_out = reinterpret_cast<Bytef*>(piece.packed.data());
+  z.avail_out = static_cast<uInt>(piece.packed.size());
   const int status = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
   if (status != (last ? Z_STREAM_END : Z_OK) || z.avail_in != 0) std::fprintf(stderr, "deflate failed\n");
-  run.packed.resize(z.total_out);
+  piece.packed.resize(z.total_out);
   deflateEnd(&z);
-  run.crc = crc32(crc32(0, Z_NULL, 0), reinterpret_cast<const Bytef*>(run.plain.data()),
-                  static_cast<uInt>(run.plain.size()));
+  piece.crc = crc32(crc32(0, Z_NULL, 0), reinterpret_cast<const Bytef*>(piece.plain.data()),
+                  static_cast<uInt>(piece.plain.size()));
 }
 
 // The tar records of layer n: its folder and a features file of 4 MB.
@@ -181,11 +182,11 @@ class Archive {
   int64_t Size() const { return size_; }
 
  private:
-  void Put(std::FILE* file, const Piece& run) {
-    std::fwrite(run.packed.data(), 1, run.packed.size(), file);
-    size_ += static_cast<int64_t>(run.packed.size());
-    crc_ = crc32_combine(crc_, run.crc, static_cast<z_off_t>(run.plain.size()));
-    plainBytes_ += run.plain.size();
+  void Put(std::FILE* file, const Piece& piece) {
+    std::fwrite(piece.packed.data(), 1, piece.packed.size(), file);
+    size_ += static_cast<int64_t>(piece.packed.size());
+    crc_ = crc32_combine(crc_, piece.crc, static_cast<z_off_t>(piece.plain.size()));
+    plainBytes_ += piece.plain.size();
   }
   std::string root_;
   std::string path_;
