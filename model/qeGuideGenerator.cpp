@@ -461,6 +461,7 @@ void qeMergeGuideFills(const std::vector<qeGuideNode*>& nodes, const qeContainer
   }
   std::vector<int32_t> candidates, stay, moved;
   qePointListIndex outlineIndex;
+  qePointListOverlap outlineOverlap;
   for (int32_t f = 0; f < fills.GetCount(); ++f) {
     const qeNetFill* fill = fills.GetAt(f);
     if (fill == nullptr) continue;
@@ -518,6 +519,9 @@ void qeMergeGuideFills(const std::vector<qeGuideNode*>& nodes, const qeContainer
       const qeRect bounds = outline.GetBounds();
       int32_t outlineCount = -1;
       bool indexTried = false, indexed = false;
+      // Traces tried against a large outline: from the second on, its runs
+      // are boxed once and each trace walks only those near it.
+      int32_t tracesTried = 0;
       reach.Reaching(bounds, candidates);
       for (const int32_t i : candidates) {
         qeGuideNode* node = nodes[static_cast<size_t>(i)];
@@ -546,7 +550,10 @@ void qeMergeGuideFills(const std::vector<qeGuideNode*>& nodes, const qeContainer
             if (outlineCount < 0) outline.FlattenArcs(kFlattenSegments, &scratch1, outlineCount);
             int32_t traceCount = 0;
             trace->FlattenArcs(kFlattenSegments, &scratch2, traceCount);
-            if (qeArePointListsOverlapping(scratch1, outlineCount, scratch2, traceCount)) {
+            const bool prepared = outlineCount >= kIndexedOutline && ++tracesTried >= 2;
+            if (prepared && tracesTried == 2) outlineOverlap.Build(scratch1, outlineCount);
+            if (prepared ? outlineOverlap.Overlaps(scratch2, traceCount)
+                         : qeArePointListsOverlapping(scratch1, outlineCount, scratch2, traceCount)) {
               connected = true;
               break;
             }
