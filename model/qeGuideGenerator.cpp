@@ -452,14 +452,24 @@ void qeMergeGuideFills(const std::vector<qeGuideNode*>& nodes, const qeContainer
                        qeContainerVector<qePoint>& scratch2) {
   if (fills.GetCount() == 0 || nodes.empty()) return;
   const FillReach reach(nodes);
-  // The nodes of each group, by index into nodes.
-  std::vector<std::vector<int32_t>> members;
+  // The nodes of each group, by index into nodes, chained: a join unlinks
+  // the nodes that move and links them to the fill's group, taking no
+  // memory of its own.
+  std::vector<int32_t> head, tail, next(nodes.size(), -1);
   for (size_t i = 0; i < nodes.size(); ++i) {
     const auto group = static_cast<size_t>(nodes[i]->group);
-    if (group >= members.size()) members.resize(group + 1);
-    members[group].push_back(static_cast<int32_t>(i));
+    if (group >= head.size()) {
+      head.resize(group + 1, -1);
+      tail.resize(group + 1, -1);
+    }
+    const auto at = static_cast<int32_t>(i);
+    if (tail[group] < 0)
+      head[group] = at;
+    else
+      next[static_cast<size_t>(tail[group])] = at;
+    tail[group] = at;
   }
-  std::vector<int32_t> candidates, stay, moved;
+  std::vector<int32_t> candidates;
   qePointListIndex outlineIndex;
   qePointListOverlap outlineOverlap;
   for (int32_t f = 0; f < fills.GetCount(); ++f) {
@@ -473,30 +483,39 @@ void qeMergeGuideFills(const std::vector<qeGuideNode*>& nodes, const qeContainer
     // connection only when it takes part. Members of the group that are
     // not pads (and not the node taking part) stay where they are.
     auto join = [&](qeGuideNode* node, bool takesPart) {
-      const int32_t nodeGroup = node->group;
-      std::vector<int32_t>& from = members[static_cast<size_t>(nodeGroup)];
-      const bool moves = hasGroup && nodeGroup != fillGroup;
-      stay.clear();
-      moved.clear();
-      for (const int32_t i : from) {
+      const auto from = static_cast<size_t>(node->group);
+      const auto to = static_cast<size_t>(fillGroup);
+      const bool moves = hasGroup && from != to;
+      int32_t previous = -1;
+      for (int32_t i = head[from]; i >= 0;) {
+        const int32_t after = next[static_cast<size_t>(i)];
         qeGuideNode* n = nodes[static_cast<size_t>(i)];
         if (n->count >= 1 || (n == node && takesPart)) {
           n->count++;
           n->viaOnly = 0;
           if (hasGroup) n->group = fillGroup;
-          (moves ? moved : stay).push_back(i);
-        } else {
-          stay.push_back(i);
+          if (moves) {
+            if (previous < 0)
+              head[from] = after;
+            else
+              next[static_cast<size_t>(previous)] = after;
+            if (tail[from] == i) tail[from] = previous;
+            next[static_cast<size_t>(i)] = -1;
+            if (tail[to] < 0)
+              head[to] = i;
+            else
+              next[static_cast<size_t>(tail[to])] = i;
+            tail[to] = i;
+            i = after;
+            continue;
+          }
         }
-      }
-      if (moves) {
-        from.swap(stay);
-        std::vector<int32_t>& to = members[static_cast<size_t>(fillGroup)];
-        to.insert(to.end(), moved.begin(), moved.end());
+        previous = i;
+        i = after;
       }
       if (!hasGroup) {
         hasGroup = true;
-        fillGroup = nodeGroup;
+        fillGroup = static_cast<int32_t>(from);
       }
     };
     const qeRect fillBox = fill->GetBoundBox();
