@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <memory_resource>
+#include <optional>
 #include <queue>
 #include <set>
 #include <type_traits>
@@ -589,12 +590,6 @@ void qeGuideGenerator::MergeFills() {
   qeMergeGuideFills(m_nodes, *m_pFills, m_layerCount, *m_pScratch1, *m_pScratch2);
 }
 
-void qeGuideGenerator::MoveGroup(int32_t from, int32_t to) {
-  if (from == to) return;
-  for (qeGuideNode* n : m_nodes)
-    if (n->group == from) n->group = to;
-}
-
 int32_t qeGuideGenerator::ToLayer(int32_t stored) const {
   return stored == m_layerCount ? qeInstVia::LAYER_BOTTOM : stored;
 }
@@ -604,6 +599,13 @@ void qeGuideGenerator::AddGuide(const qeGuideNode& from, const qeGuideNode& to) 
 }
 
 void qeGuideGenerator::MakeGuides() {
+  // A join relabels only the nodes of the group that moves, chained on the
+  // first join (a net whose ends all meet pads makes none).
+  std::optional<GroupChains> groups;
+  const auto moveGroup = [&](int32_t from, int32_t to) {
+    if (!groups) groups.emplace(m_nodes);
+    groups->Move(from, to);
+  };
   // Open ends first join each other, nearest first.
   for (qeGuideNode* n : m_nodes) {
     if (n->count != qeGuideNode::OPEN_END) continue;
@@ -619,7 +621,7 @@ void qeGuideGenerator::MakeGuides() {
     }
     if (best == nullptr) continue;
     n->count = best->count = qeGuideNode::CLOSED_END;
-    MoveGroup(best->group, n->group);
+    moveGroup(best->group, n->group);
     AddGuide(*n, *best);
   }
   // Then the remaining open ends join the nearest pad they are not routed to.
@@ -638,7 +640,7 @@ void qeGuideGenerator::MakeGuides() {
     if (best == nullptr) continue;
     n->count = qeGuideNode::CLOSED_END;
     best->count++;
-    MoveGroup(best->group, n->group);
+    moveGroup(best->group, n->group);
     AddGuide(*n, *best);
   }
   JoinPadGroups();
