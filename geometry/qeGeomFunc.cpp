@@ -387,7 +387,8 @@ constexpr int32_t kRunPoints = 16;
 
 }  // namespace
 
-void qePointListOverlap::Build(const qeContainerVector<qePoint>& ring, int32_t count) {
+void qePointListOverlap::Build(const qeContainerVector<qePoint>& ring, int32_t count,
+                               const qePointListIndex* inside) {
   m_ring = &ring;
   m_count = Clamp(count, ring);
   m_runs.clear();
@@ -399,7 +400,12 @@ void qePointListOverlap::Build(const qeContainerVector<qePoint>& ring, int32_t c
   }
   if (m_plain) return;
   m_box = BoxOf(ring, m_count);
-  m_inside.Build(ring, m_count);
+  if (inside != nullptr) {
+    m_pInside = inside;
+  } else {
+    m_inside.Build(ring, m_count);
+    m_pInside = &m_inside;
+  }
   const qePoint* items = &ring.GetAt(0);
   for (int32_t start = 0; start < m_count; start += kRunPoints) {
     const int32_t end = std::min(start + kRunPoints, m_count - 1);
@@ -432,7 +438,7 @@ bool qePointListOverlap::Overlaps(const qeContainerVector<qePoint>& chain, int32
   const qeRect boxB = BoxOf(b, count);
   // The chain's points in the ring.
   for (int32_t i = 0; i < count; ++i)
-    if (qeIsPointInRect(b.GetAt(i), m_box) && m_inside.Contains(b.GetAt(i))) return true;
+    if (qeIsPointInRect(b.GetAt(i), m_box) && m_pInside->Contains(b.GetAt(i))) return true;
   // The ring's points in the chain and the segments that cross: only runs
   // within the tolerance of the chain's box can hold one. The margin is
   // twice the tolerance and more than any rounding of the box tests.

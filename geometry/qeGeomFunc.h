@@ -102,9 +102,15 @@ bool qeArePointListsOverlapping(const qeContainerVector<qePoint>& a, int32_t cou
 // out points and segments too far off to pass its box tests. Rings or
 // chains with a coordinate that is not a finite number take the plain walk.
 // Keeps the ring's address: the ring must stay as it is while it is asked.
+// `inside`, when given, is an index already built over the same ring and
+// count, kept by the caller while this is asked, and used in place of one
+// of its own.
 class qePointListOverlap {
  public:
-  void Build(const qeContainerVector<qePoint>& ring, int32_t count);
+  qePointListOverlap() = default;
+  qePointListOverlap(const qePointListOverlap&) = delete;
+  qePointListOverlap& operator=(const qePointListOverlap&) = delete;
+  void Build(const qeContainerVector<qePoint>& ring, int32_t count, const qePointListIndex* inside = nullptr);
   bool Overlaps(const qeContainerVector<qePoint>& chain, int32_t count) const;
 
  private:
@@ -117,6 +123,7 @@ class qePointListOverlap {
   qeRect m_box;
   double m_largest = 0;  // the largest coordinate's size
   qePointListIndex m_inside;
+  const qePointListIndex* m_pInside = &m_inside;
   std::vector<Run> m_runs;
 };
 

@@ -571,7 +571,8 @@ void qeMergeGuideFills(const std::vector<qeGuideNode*>& nodes, const qeContainer
             int32_t traceCount = 0;
             trace->FlattenArcs(kFlattenSegments, &scratch2, traceCount);
             const bool prepared = outlineCount >= kIndexedOutline && ++tracesTried >= 2;
-            if (prepared && tracesTried == 2) outlineOverlap.Build(scratch1, outlineCount);
+            if (prepared && tracesTried == 2)
+              outlineOverlap.Build(scratch1, outlineCount, indexed ? &outlineIndex : nullptr);
             if (prepared ? outlineOverlap.Overlaps(scratch2, traceCount)
                          : qeArePointListsOverlapping(scratch1, outlineCount, scratch2, traceCount)) {
               connected = true;

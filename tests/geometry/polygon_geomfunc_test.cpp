@@ -183,13 +183,17 @@ TEST(GeomFunc, PreparedRingOverlapsAsThePlainTest) {
     chains.push_back(Vec({{3, 3}}));
     chains.push_back(Vec({}));
     for (const int32_t ringCount : {ring.GetCount(), ring.GetCount() - 3, ring.GetCount() + 5}) {
-      qePointListOverlap prepared;
+      // With an index of its own, and with one the caller built.
+      qePointListOverlap prepared, borrowing;
       prepared.Build(ring, ringCount);
+      const qePointListIndex index(ring, ringCount);
+      borrowing.Build(ring, ringCount, &index);
       int32_t mismatches = 0, overlapping = 0;
       for (const auto& chain : chains) {
         for (const int32_t count : {chain.GetCount(), chain.GetCount() + 2, chain.GetCount() - 1}) {
           const bool plain = qeArePointListsOverlapping(ring, ringCount, chain, count);
           mismatches += prepared.Overlaps(chain, count) != plain;
+          mismatches += borrowing.Overlaps(chain, count) != plain;
           overlapping += plain;
         }
       }
