@@ -379,6 +379,94 @@ bool qeArePointListsOverlapping(const qeContainerVector<qePoint>& a, int32_t cou
   return false;
 }
 
+namespace {
+
+// Points a run covers: its segments are those from each of its points to
+// the next, so a run's box also holds the first point of the run after.
+constexpr int32_t kRunPoints = 16;
+
+}  // namespace
+
+void qePointListOverlap::Build(const qeContainerVector<qePoint>& ring, int32_t count,
+                               const qePointListIndex* inside) {
+  m_ring = &ring;
+  m_count = Clamp(count, ring);
+  m_runs.clear();
+  m_largest = 0;
+  m_plain = m_count < 2;
+  for (int32_t i = 0; !m_plain && i < m_count; ++i) {
+    const qePoint& p = ring.GetAt(i);
+    m_plain = !std::isfinite(p.x) || !std::isfinite(p.y);
+  }
+  if (m_plain) return;
+  m_box = BoxOf(ring, m_count);
+  if (inside != nullptr) {
+    m_pInside = inside;
+  } else {
+    m_inside.Build(ring, m_count);
+    m_pInside = &m_inside;
+  }
+  const qePoint* items = &ring.GetAt(0);
+  for (int32_t start = 0; start < m_count; start += kRunPoints) {
+    const int32_t end = std::min(start + kRunPoints, m_count - 1);
+    Run run{items[start].x, items[start].y, items[start].x, items[start].y};
+    for (int32_t i = start + 1; i <= end; ++i) {
+      run.minX = std::min(run.minX, items[i].x);
+      run.minY = std::min(run.minY, items[i].y);
+      run.maxX = std::max(run.maxX, items[i].x);
+      run.maxY = std::max(run.maxY, items[i].y);
+    }
+    m_largest = std::max({m_largest, std::fabs(run.minX), std::fabs(run.minY), std::fabs(run.maxX),
+                          std::fabs(run.maxY)});
+    m_runs.push_back(run);
+  }
+}
+
+bool qePointListOverlap::Overlaps(const qeContainerVector<qePoint>& chain, int32_t count) const {
+  if (m_ring == nullptr) return false;
+  count = Clamp(count, chain);
+  bool plain = m_plain || count == 0;
+  double largest = m_largest;
+  for (int32_t i = 0; !plain && i < count; ++i) {
+    const qePoint& p = chain.GetAt(i);
+    plain = !std::isfinite(p.x) || !std::isfinite(p.y);
+    largest = std::max({largest, std::fabs(p.x), std::fabs(p.y)});
+  }
+  if (plain) return qeArePointListsOverlapping(*m_ring, m_count, chain, count);
+  const qeContainerVector<qePoint>& a = *m_ring;
+  const qeContainerVector<qePoint>& b = chain;
+  const qeRect boxB = BoxOf(b, count);
+  // The chain's points in the ring.
+  for (int32_t i = 0; i < count; ++i)
+    if (qeIsPointInRect(b.GetAt(i), m_box) && m_pInside->Contains(b.GetAt(i))) return true;
+  // The ring's points in the chain and the segments that cross: only runs
+  // within the tolerance of the chain's box can hold one. The margin is
+  // twice the tolerance and more than any rounding of the box tests.
+  const double margin = 2 * QE_TOLERANCE + 1e-9 * (1 + largest);
+  const double x1 = boxB.GetMinX() - margin, x2 = boxB.GetMaxX() + margin;
+  const double y1 = boxB.GetMinY() - margin, y2 = boxB.GetMaxY() + margin;
+  for (size_t r = 0; r < m_runs.size(); ++r) {
+    const Run& run = m_runs[r];
+    if (run.maxX < x1 || run.minX > x2 || run.maxY < y1 || run.minY > y2) continue;
+    const auto start = static_cast<int32_t>(r) * kRunPoints;
+    const int32_t end = std::min(start + kRunPoints, m_count);
+    for (int32_t i = start; i < end; ++i)
+      if (qeIsPointInRect(a.GetAt(i), boxB) && qeIsPointInPointList(a.GetAt(i), b, 0, count)) return true;
+    for (int32_t i = start; i < end && i + 1 < m_count; ++i) {
+      const qeLine sa(a.GetAt(i), a.GetAt(i + 1));
+      const qeRect boxSa(sa.start.x, sa.start.y, sa.end.x, sa.end.y);
+      if (!qeIsRectOverlapping(boxSa, boxB)) continue;
+      for (int32_t j = 0; j + 1 < count; ++j) {
+        const qeLine sb(b.GetAt(j), b.GetAt(j + 1));
+        if (!qeIsRectOverlapping(qeRect(sb.start.x, sb.start.y, sb.end.x, sb.end.y), boxSa)) continue;
+        qePoint first, second;
+        if (sa.Intersect(sb, first, second) != 0) return true;
+      }
+    }
+  }
+  return false;
+}
+
 bool qeIntersectLines(const qeLine& p, const qeLine& q, qePoint& at) {
   const double pdx = p.end.x - p.start.x, pdy = p.end.y - p.start.y;
   const double qdx = q.end.x - q.start.x, qdy = q.end.y - q.start.y;

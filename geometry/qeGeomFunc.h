@@ -93,6 +93,40 @@ bool qeIsRectTouchingPointList(const qeRect& rect, const qeContainerVector<qePoi
 bool qeArePointListsOverlapping(const qeContainerVector<qePoint>& a, int32_t countA,
                                 const qeContainerVector<qePoint>& b, int32_t countB);
 
+// qeArePointListsOverlapping(ring, count, chain, n) for many chains against
+// one ring (a plane's outline of thousands of points tried against the
+// traces that reach it): the ring's box, its edges filed by height, and the
+// boxes of runs of its consecutive points are made once, so that a chain
+// walks only the runs near its own box. Each answer is the one the plain
+// function gives, test for test the same arithmetic; the runs only leave
+// out points and segments too far off to pass its box tests. Rings or
+// chains with a coordinate that is not a finite number take the plain walk.
+// Keeps the ring's address: the ring must stay as it is while it is asked.
+// `inside`, when given, is an index already built over the same ring and
+// count, kept by the caller while this is asked, and used in place of one
+// of its own.
+class qePointListOverlap {
+ public:
+  qePointListOverlap() = default;
+  qePointListOverlap(const qePointListOverlap&) = delete;
+  qePointListOverlap& operator=(const qePointListOverlap&) = delete;
+  void Build(const qeContainerVector<qePoint>& ring, int32_t count, const qePointListIndex* inside = nullptr);
+  bool Overlaps(const qeContainerVector<qePoint>& chain, int32_t count) const;
+
+ private:
+  struct Run {
+    double minX, minY, maxX, maxY;
+  };
+  const qeContainerVector<qePoint>* m_ring = nullptr;
+  int32_t m_count = 0;
+  bool m_plain = true;
+  qeRect m_box;
+  double m_largest = 0;  // the largest coordinate's size
+  qePointListIndex m_inside;
+  const qePointListIndex* m_pInside = &m_inside;
+  std::vector<Run> m_runs;
+};
+
 // Where the infinite lines through p and q meet, or null when they are
 // parallel or meet at both start points. The point has z and r 0.
 qePoint* qeIntersectLines(const qeLine& p, const qeLine& q);

@@ -48,10 +48,12 @@ struct SplitState {
 
 void qeSplitAcrossThreads(int32_t count, int32_t itemsPerThread,
                           const std::function<void(int32_t from, int32_t to)>& range) {
-  const int32_t threads = std::clamp<int32_t>(
-      std::min<int32_t>(count / std::max<int32_t>(itemsPerThread, 1),
-                        static_cast<int32_t>(std::thread::hardware_concurrency())),
-      1, 4);
+  const int32_t pieces = count / std::max<int32_t>(itemsPerThread, 1);
+  // Asking for the processors reads system files each time: a split too
+  // small for a second thread (most of them: one per library part) asks
+  // nothing, and the others ask once.
+  static const auto processors = static_cast<int32_t>(std::thread::hardware_concurrency());
+  const int32_t threads = pieces < 2 ? 1 : std::clamp<int32_t>(std::min<int32_t>(pieces, processors), 1, 4);
   if (threads == 1) {
     range(0, count);
     return;

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <memory_resource>
+#include <optional>
 #include <queue>
 #include <set>
 #include <type_traits>
@@ -452,15 +453,26 @@ void qeMergeGuideFills(const std::vector<qeGuideNode*>& nodes, const qeContainer
                        qeContainerVector<qePoint>& scratch2) {
   if (fills.GetCount() == 0 || nodes.empty()) return;
   const FillReach reach(nodes);
-  // The nodes of each group, by index into nodes.
-  std::vector<std::vector<int32_t>> members;
+  // The nodes of each group, by index into nodes, chained: a join unlinks
+  // the nodes that move and links them to the fill's group, taking no
+  // memory of its own.
+  std::vector<int32_t> head, tail, next(nodes.size(), -1);
   for (size_t i = 0; i < nodes.size(); ++i) {
     const auto group = static_cast<size_t>(nodes[i]->group);
-    if (group >= members.size()) members.resize(group + 1);
-    members[group].push_back(static_cast<int32_t>(i));
+    if (group >= head.size()) {
+      head.resize(group + 1, -1);
+      tail.resize(group + 1, -1);
+    }
+    const auto at = static_cast<int32_t>(i);
+    if (tail[group] < 0)
+      head[group] = at;
+    else
+      next[static_cast<size_t>(tail[group])] = at;
+    tail[group] = at;
   }
-  std::vector<int32_t> candidates, stay, moved;
+  std::vector<int32_t> candidates;
   qePointListIndex outlineIndex;
+  qePointListOverlap outlineOverlap;
   for (int32_t f = 0; f < fills.GetCount(); ++f) {
     const qeNetFill* fill = fills.GetAt(f);
     if (fill == nullptr) continue;
@@ -472,30 +484,39 @@ void qeMergeGuideFills(const std::vector<qeGuideNode*>& nodes, const qeContainer
     // connection only when it takes part. Members of the group that are
     // not pads (and not the node taking part) stay where they are.
     auto join = [&](qeGuideNode* node, bool takesPart) {
-      const int32_t nodeGroup = node->group;
-      std::vector<int32_t>& from = members[static_cast<size_t>(nodeGroup)];
-      const bool moves = hasGroup && nodeGroup != fillGroup;
-      stay.clear();
-      moved.clear();
-      for (const int32_t i : from) {
+      const auto from = static_cast<size_t>(node->group);
+      const auto to = static_cast<size_t>(fillGroup);
+      const bool moves = hasGroup && from != to;
+      int32_t previous = -1;
+      for (int32_t i = head[from]; i >= 0;) {
+        const int32_t after = next[static_cast<size_t>(i)];
         qeGuideNode* n = nodes[static_cast<size_t>(i)];
         if (n->count >= 1 || (n == node && takesPart)) {
           n->count++;
           n->viaOnly = 0;
           if (hasGroup) n->group = fillGroup;
-          (moves ? moved : stay).push_back(i);
-        } else {
-          stay.push_back(i);
+          if (moves) {
+            if (previous < 0)
+              head[from] = after;
+            else
+              next[static_cast<size_t>(previous)] = after;
+            if (tail[from] == i) tail[from] = previous;
+            next[static_cast<size_t>(i)] = -1;
+            if (tail[to] < 0)
+              head[to] = i;
+            else
+              next[static_cast<size_t>(tail[to])] = i;
+            tail[to] = i;
+            i = after;
+            continue;
+          }
         }
-      }
-      if (moves) {
-        from.swap(stay);
-        std::vector<int32_t>& to = members[static_cast<size_t>(fillGroup)];
-        to.insert(to.end(), moved.begin(), moved.end());
+        previous = i;
+        i = after;
       }
       if (!hasGroup) {
         hasGroup = true;
-        fillGroup = nodeGroup;
+        fillGroup = static_cast<int32_t>(from);
       }
     };
     const qeRect fillBox = fill->GetBoundBox();
@@ -518,6 +539,9 @@ void qeMergeGuideFills(const std::vector<qeGuideNode*>& nodes, const qeContainer
       const qeRect bounds = outline.GetBounds();
       int32_t outlineCount = -1;
       bool indexTried = false, indexed = false;
+      // Traces tried against a large outline: from the second on, its runs
+      // are boxed once and each trace walks only those near it.
+      int32_t tracesTried = 0;
       reach.Reaching(bounds, candidates);
       for (const int32_t i : candidates) {
         qeGuideNode* node = nodes[static_cast<size_t>(i)];
@@ -546,7 +570,11 @@ void qeMergeGuideFills(const std::vector<qeGuideNode*>& nodes, const qeContainer
             if (outlineCount < 0) outline.FlattenArcs(kFlattenSegments, &scratch1, outlineCount);
             int32_t traceCount = 0;
             trace->FlattenArcs(kFlattenSegments, &scratch2, traceCount);
-            if (qeArePointListsOverlapping(scratch1, outlineCount, scratch2, traceCount)) {
+            const bool prepared = outlineCount >= kIndexedOutline && ++tracesTried >= 2;
+            if (prepared && tracesTried == 2)
+              outlineOverlap.Build(scratch1, outlineCount, indexed ? &outlineIndex : nullptr);
+            if (prepared ? outlineOverlap.Overlaps(scratch2, traceCount)
+                         : qeArePointListsOverlapping(scratch1, outlineCount, scratch2, traceCount)) {
               connected = true;
               break;
             }
@@ -563,12 +591,6 @@ void qeGuideGenerator::MergeFills() {
   qeMergeGuideFills(m_nodes, *m_pFills, m_layerCount, *m_pScratch1, *m_pScratch2);
 }
 
-void qeGuideGenerator::MoveGroup(int32_t from, int32_t to) {
-  if (from == to) return;
-  for (qeGuideNode* n : m_nodes)
-    if (n->group == from) n->group = to;
-}
-
 int32_t qeGuideGenerator::ToLayer(int32_t stored) const {
   return stored == m_layerCount ? qeInstVia::LAYER_BOTTOM : stored;
 }
@@ -578,6 +600,13 @@ void qeGuideGenerator::AddGuide(const qeGuideNode& from, const qeGuideNode& to) 
 }
 
 void qeGuideGenerator::MakeGuides() {
+  // A join relabels only the nodes of the group that moves, chained on the
+  // first join (a net whose ends all meet pads makes none).
+  std::optional<GroupChains> groups;
+  const auto moveGroup = [&](int32_t from, int32_t to) {
+    if (!groups) groups.emplace(m_nodes);
+    groups->Move(from, to);
+  };
   // Open ends first join each other, nearest first.
   for (qeGuideNode* n : m_nodes) {
     if (n->count != qeGuideNode::OPEN_END) continue;
@@ -593,7 +622,7 @@ void qeGuideGenerator::MakeGuides() {
     }
     if (best == nullptr) continue;
     n->count = best->count = qeGuideNode::CLOSED_END;
-    MoveGroup(best->group, n->group);
+    moveGroup(best->group, n->group);
     AddGuide(*n, *best);
   }
   // Then the remaining open ends join the nearest pad they are not routed to.
@@ -612,7 +641,7 @@ void qeGuideGenerator::MakeGuides() {
     if (best == nullptr) continue;
     n->count = qeGuideNode::CLOSED_END;
     best->count++;
-    MoveGroup(best->group, n->group);
+    moveGroup(best->group, n->group);
     AddGuide(*n, *best);
   }
   JoinPadGroups();

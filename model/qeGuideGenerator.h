@@ -134,7 +134,6 @@ class qeGuideGenerator {
   void MakeGuides();
   void JoinPadGroups();
   qeGuideNode* NewNode(double x, double y, int32_t first, int32_t last);
-  void MoveGroup(int32_t from, int32_t to);
   // Plans a guide from one node to another. The joins after it change the
   // nodes' counts and groups, never their places or layers, so the guide
   // made from them later is the one made at once.

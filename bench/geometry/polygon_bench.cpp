@@ -1,6 +1,7 @@
 // Polygon hot paths: offsetting a large fill outline (beside the same mitred
 // offset done by the Clipper library, when installed), joining a thousand
-// holes into it, and point-in-polygon tests.
+// holes into it, point-in-polygon tests, and short traces against a large
+// outline.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -165,5 +166,37 @@ void PointInPolygon_ContainsPoint(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPointTests);
 }
 BENCHMARK(PointInPolygon_ContainsPoint)->Arg(64)->Unit(benchmark::kMillisecond);
+
+// Short traces (three points) tried against a plane's outline of n
+// vertices, as the guide step's fill merge tries them: the outline walked
+// whole for each trace, beside the outline prepared once (its box, edge
+// bands and run boxes made in the timed loop too).
+template <bool kPrepared>
+void TracesAgainstOutline(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  qePolygon outline;
+  MakeOutline(outline, n);
+  qeContainerVector<qePoint> ring;
+  int32_t count = 0;
+  outline.FlattenArcs(30, &ring, count);
+  std::vector<qeContainerVector<qePoint>> traces(1000);
+  for (int i = 0; i < 1000; ++i) {
+    const double x = -1100 + (i * 7919 % 2200), y = -1100 + (i * 104729 % 2200);
+    traces[static_cast<size_t>(i)].Add({x, y});
+    traces[static_cast<size_t>(i)].Add({x + 40, y});
+    traces[static_cast<size_t>(i)].Add({x + 40, y + 40});
+  }
+  for (auto _ : state) {
+    int overlapping = 0;
+    qePointListOverlap prepared;
+    if (kPrepared) prepared.Build(ring, count);
+    for (const auto& trace : traces)
+      overlapping += kPrepared ? prepared.Overlaps(trace, 3) : qeArePointListsOverlapping(ring, count, trace, 3);
+    benchmark::DoNotOptimize(overlapping);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(traces.size()));
+}
+BENCHMARK(TracesAgainstOutline<false>)->Arg(256)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(TracesAgainstOutline<true>)->Arg(256)->Arg(4096)->Unit(benchmark::kMillisecond);
 
 }  // namespace

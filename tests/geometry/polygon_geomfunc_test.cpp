@@ -122,6 +122,90 @@ TEST(GeomFunc, IndexedRingAnswersAsThePlainWalk) {
   }
 }
 
+// The prepared ring answers as the plain overlap test for every chain:
+// rings of many points (a circle, a star, a comb of tall teeth, one with a
+// coordinate that is not a number, an open zigzag) against short chains placed inside,
+// across an edge, along an edge, just within and just beyond the tolerance
+// of a vertex, far off, and at random, with counts beyond and below the
+// vectors.
+TEST(GeomFunc, PreparedRingOverlapsAsThePlainTest) {
+  std::vector<std::pair<const char*, qeContainerVector<qePoint>>> rings;
+  qeContainerVector<qePoint> circle, star, comb, odd;
+  for (int i = 0; i < 400; ++i) {
+    const double a = i * 2 * 3.14159265358979 / 400;
+    circle.Add({100 * std::cos(a), 100 * std::sin(a)});
+    const double r = i % 2 == 0 ? 100 : 30;
+    star.Add({r * std::cos(a), r * std::sin(a)});
+    odd.Add({50 * std::cos(a), i == 200 ? std::nan("") : 50 * std::sin(a)});
+  }
+  for (int i = 0; i < 100; ++i) {
+    comb.Add({i * 2.0, 0});
+    comb.Add({i * 2.0 + 1, 100});
+  }
+  comb.Add({200, -10});
+  comb.Add({0, -10});
+  rings.push_back({"circle", circle});
+  rings.push_back({"star", star});
+  rings.push_back({"comb", comb});
+  rings.push_back({"not a number", odd});
+  rings.push_back({"two points", Vec({{0, 0}, {10, 10}})});
+  // An open zigzag: chains across it meet it only by crossing one of its
+  // segments, near the segment's end.
+  qeContainerVector<qePoint> zigzag;
+  for (int i = 0; i < 200; ++i) zigzag.Add({i * 10.0, (i % 2) * 10.0});
+  rings.push_back({"zigzag", zigzag});
+  uint32_t seed = 777;
+  auto next = [&seed](double range) {
+    seed = seed * 1664525u + 1013904223u;
+    return (static_cast<double>(seed >> 8) / (1u << 24) - 0.5) * 2 * range;
+  };
+  for (const auto& [name, ring] : rings) {
+    SCOPED_TRACE(name);
+    std::vector<qeContainerVector<qePoint>> chains;
+    for (int32_t i = 0; i < ring.GetCount(); i += 7) {
+      const qePoint& p = ring.GetAt(i);
+      const qePoint& q = ring.GetAt((i + 1) % ring.GetCount());
+      const double tol = QE_TOLERANCE;
+      chains.push_back(Vec({{p.x + 0.9 * tol, p.y}, {p.x + 5, p.y + 5}}));     // within the tolerance
+      chains.push_back(Vec({{p.x + 1.5 * tol, p.y}, {p.x + 5, p.y}}));         // just beyond it
+      chains.push_back(Vec({{p.x - 3, p.y - 3}, {q.x + 3, q.y + 3}}));         // across the edge
+      chains.push_back(Vec({p, q}));                                           // along it
+      chains.push_back(Vec({{(p.x + q.x) / 2, (p.y + q.y) / 2}, {0, 0}}));    // to the middle
+      chains.push_back(Vec({{p.x * 0.5, p.y * 0.5}, {p.x * 0.6, p.y * 0.5}, {p.x * 0.6, p.y * 0.6}}));
+    }
+    for (int i = 0; i < 200; ++i) chains.push_back(Vec({{i * 10.0 + 9, -5}, {i * 10.0 + 9, 15}}));
+    for (int i = 0; i < 600; ++i) {
+      const double x = next(160), y = next(160);
+      chains.push_back(Vec({{x, y}, {x + next(20), y + next(20)}, {x + next(20), y + next(20)}}));
+    }
+    chains.push_back(Vec({{500, 500}, {600, 600}}));
+    chains.push_back(Vec({{5, std::nan("")}, {-200, 0}, {200, 0}}));
+    chains.push_back(Vec({{3, 3}}));
+    chains.push_back(Vec({}));
+    for (const int32_t ringCount : {ring.GetCount(), ring.GetCount() - 3, ring.GetCount() + 5}) {
+      // With an index of its own, and with one the caller built.
+      qePointListOverlap prepared, borrowing;
+      prepared.Build(ring, ringCount);
+      const qePointListIndex index(ring, ringCount);
+      borrowing.Build(ring, ringCount, &index);
+      int32_t mismatches = 0, overlapping = 0;
+      for (const auto& chain : chains) {
+        for (const int32_t count : {chain.GetCount(), chain.GetCount() + 2, chain.GetCount() - 1}) {
+          const bool plain = qeArePointListsOverlapping(ring, ringCount, chain, count);
+          mismatches += prepared.Overlaps(chain, count) != plain;
+          mismatches += borrowing.Overlaps(chain, count) != plain;
+          overlapping += plain;
+        }
+      }
+      EXPECT_EQ(mismatches, 0) << "ring count " << ringCount;
+      if (ring.GetCount() > 100) {
+        EXPECT_GT(overlapping, 100);
+        EXPECT_LT(overlapping, static_cast<int32_t>(3 * chains.size()) - 100);
+      }
+    }
+  }
+}
+
 TEST(GeomFunc, SegmentsAndLines) {
   const qeLine base(0, 0, 2, 0);
   EXPECT_TRUE(qeSegmentsIntersect(base, qeLine(1, -1, 1, 1)));

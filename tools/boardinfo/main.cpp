@@ -35,6 +35,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -46,6 +47,7 @@
 #include "formats/framework/qeManagedBoard.h"
 #include "formats/pads/qePcbWriterPAD.h"
 #include "foundation/qeMsg.h"
+#include "foundation/qeSanitized.h"
 #include "model/qeGbrPolygon.h"
 #include "model/qeInstComp.h"
 #include "model/qeInstVia.h"
@@ -278,6 +280,15 @@ int main(int argc, char** argv) {
     PrintFlattened(document);
   }
   if (netlist) PrintNetlist(document);
-  if (!padsOut.path.empty() && !WritePads(document.board, padsOut)) return 3;
-  return 0;
+  const int code = !padsOut.path.empty() && !WritePads(document.board, padsOut) ? 3 : 0;
+  if (!kSanitizedBuild) {
+    // Everything is printed and written: freeing the board's objects one by
+    // one (and the heap merging them) is a sizable share of a large job's
+    // run, for memory the process gives back as it ends anyway. Sanitized
+    // builds take the board apart, so that the leak check still sees every
+    // object freed.
+    std::fflush(nullptr);
+    std::_Exit(code);
+  }
+  return code;
 }
