@@ -83,6 +83,17 @@ void qePrepareHugePages(uintptr_t begin, uintptr_t end) {
   qePreparePages(begin, end);
 }
 
+void qeAheadThread::Stop() {
+  if (!m_state) return;
+  m_state->stop.store(true, std::memory_order_relaxed);
+  int waiting = kWaiting;
+  if (m_state->phase.compare_exchange_strong(waiting, kAbandoned))
+    m_thread.detach();
+  else
+    m_thread.join();
+  m_state.reset();
+}
+
 qePagesAhead::qePagesAhead(uintptr_t begin, uintptr_t end) {
 #ifdef MADV_POPULATE_WRITE
   // Slices small enough that a stop is heard soon, large enough that a call
@@ -90,22 +101,17 @@ qePagesAhead::qePagesAhead(uintptr_t begin, uintptr_t end) {
   // thread would have started.
   constexpr uintptr_t kSlice = uintptr_t{1} << 18;
   if (end <= begin || end - begin < 4 * kSlice) return;
-  try {
-    m_thread = std::thread([this, begin, end] {
-      // Slices end on page boundaries, so the page across each boundary is
-      // prepared by the slice it ends.
-      static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-      for (uintptr_t at = begin; at < end && !m_stop.load(std::memory_order_relaxed);) {
-        const uintptr_t next = std::min(end, (at + kSlice) / page * page);
-        qePreparePages(at, next);
-        at = next;
-      }
-    });
-  } catch (const std::system_error&) {
-    // No thread: the pages come with the writes.
-  } catch (const std::bad_alloc&) {
-    // Starting a thread allocates too; the same, without the thread.
-  }
+  // No thread: the pages come with the writes.
+  m_thread.Start([begin, end](const std::atomic<bool>& stop) {
+    // Slices end on page boundaries, so the page across each boundary is
+    // prepared by the slice it ends.
+    static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    for (uintptr_t at = begin; at < end && !stop.load(std::memory_order_relaxed);) {
+      const uintptr_t next = std::min(end, (at + kSlice) / page * page);
+      qePreparePages(at, next);
+      at = next;
+    }
+  });
 #else
   // Nothing to prepare pages with: they come with the writes.
   (void)begin;
@@ -113,38 +119,23 @@ qePagesAhead::qePagesAhead(uintptr_t begin, uintptr_t end) {
 #endif
 }
 
-qePagesAhead::~qePagesAhead() {
-  m_stop.store(true, std::memory_order_relaxed);
-  if (m_thread.joinable()) m_thread.join();
-}
-
 qeFreshPagesAhead::qeFreshPagesAhead(uintptr_t begin, uintptr_t end) {
   if (end <= begin) {
-    m_done.store(true, std::memory_order_release);
+    m_done->store(true, std::memory_order_release);
     return;
   }
-  try {
-    m_thread = std::thread([this, begin, end] {
-      static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-      // The first whole page and on; a page begun before `begin` may hold
-      // someone else's bytes.
-      for (uintptr_t at = (begin + page - 1) / page * page; at < end; at += page) {
-        if (m_stop.load(std::memory_order_relaxed)) return;
-        *reinterpret_cast<volatile char*>(at) = 0;
-      }
-      m_done.store(true, std::memory_order_release);
-    });
-  } catch (const std::system_error&) {
-    // No thread: the pages come with the filling.
-    m_done.store(true, std::memory_order_release);
-  } catch (const std::bad_alloc&) {
-    m_done.store(true, std::memory_order_release);
-  }
-}
-
-qeFreshPagesAhead::~qeFreshPagesAhead() {
-  m_stop.store(true, std::memory_order_relaxed);
-  if (m_thread.joinable()) m_thread.join();
+  const bool started = m_thread.Start([begin, end, done = m_done](const std::atomic<bool>& stop) {
+    static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    // The first whole page and on; a page begun before `begin` may hold
+    // someone else's bytes.
+    for (uintptr_t at = (begin + page - 1) / page * page; at < end; at += page) {
+      if (stop.load(std::memory_order_relaxed)) return;
+      *reinterpret_cast<volatile char*>(at) = 0;
+    }
+    done->store(true, std::memory_order_release);
+  });
+  // No thread: the pages come with the filling.
+  if (!started) m_done->store(true, std::memory_order_release);
 }
 
 }  // namespace qeLibrary

@@ -5,6 +5,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <system_error>
 #include <thread>
 
 namespace qeLibrary {
@@ -49,6 +52,46 @@ void qePrepareHugePages(uintptr_t begin, uintptr_t end);
 // one entry of the address cache. The bytes are not changed.
 void qeAdviseHugePages(uintptr_t begin, uintptr_t end);
 
+// The thread of a helper below, which its owner stops when done with the
+// range. A thread the machine has not run yet by then is not waited for:
+// the owner takes its turn from it, and it ends without touching the range
+// when it runs (its state is shared, so it may outlive the owner). One that
+// has begun is asked to stop and waited for.
+class qeAheadThread {
+ public:
+  // Runs `work(stop)` on a thread of its own unless stopped first; false
+  // where no thread can be had.
+  template <class Work>
+  bool Start(Work work) {
+    try {
+      m_state = std::make_shared<State>();
+      m_thread = std::thread([state = m_state, work] {
+        int waiting = kWaiting;
+        if (state->phase.compare_exchange_strong(waiting, kRunning)) work(state->stop);
+      });
+      return true;
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+      // Starting a thread allocates too.
+    }
+    m_state.reset();
+    return false;
+  }
+  // After this, the work does not touch the range; waits only for a thread
+  // that has begun.
+  void Stop();
+  ~qeAheadThread() { Stop(); }
+
+ private:
+  enum { kWaiting, kRunning, kAbandoned };
+  struct State {
+    std::atomic<int> phase{kWaiting};
+    std::atomic<bool> stop{false};
+  };
+  std::shared_ptr<State> m_state;
+  std::thread m_thread;
+};
+
 // Prepares the pages of [begin, end) on a thread of its own, a slice at a
 // time from the front, while the caller fills the range from the front: the
 // system's work of providing the pages runs beside the filling instead of
@@ -61,11 +104,10 @@ class qePagesAhead {
   qePagesAhead(uintptr_t begin, uintptr_t end);
   qePagesAhead(const qePagesAhead&) = delete;
   qePagesAhead& operator=(const qePagesAhead&) = delete;
-  ~qePagesAhead();
+  ~qePagesAhead() = default;
 
  private:
-  std::atomic<bool> m_stop{false};
-  std::thread m_thread;
+  qeAheadThread m_thread;
 };
 
 // Makes the pages of a fresh range present on a thread of its own, by
@@ -80,16 +122,16 @@ class qeFreshPagesAhead {
   qeFreshPagesAhead(uintptr_t begin, uintptr_t end);
   qeFreshPagesAhead(const qeFreshPagesAhead&) = delete;
   qeFreshPagesAhead& operator=(const qeFreshPagesAhead&) = delete;
-  ~qeFreshPagesAhead();
+  ~qeFreshPagesAhead() = default;
 
   // Every page is present (or no thread could be had): destroying it now
   // waits for nothing.
-  bool IsDone() const { return m_done.load(std::memory_order_acquire); }
+  bool IsDone() const { return m_done->load(std::memory_order_acquire); }
 
  private:
-  std::atomic<bool> m_stop{false};
-  std::atomic<bool> m_done{false};
-  std::thread m_thread;
+  // Shared with the thread, which may set it after its owner is gone.
+  std::shared_ptr<std::atomic<bool>> m_done = std::make_shared<std::atomic<bool>>(false);
+  qeAheadThread m_thread;
 };
 
 }  // namespace qeLibrary

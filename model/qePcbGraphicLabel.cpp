@@ -1,11 +1,12 @@
 #include "model/qePcbGraphicLabel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -66,86 +67,115 @@ bool qeAppendLabelFrame(qePcbLabel& label) {
 
 // Threads that measure handed texts in runs, beside the thread that reads
 // and collects them. A run is a copy of its pointers, since the collecting
-// list moves as it grows.
+// list moves as it grows. The calling thread waits only for runs under way
+// on threads that have begun: the threads share their state rather than
+// point into the batch, so a thread the machine has not run yet when the
+// batch ends is left to find it ended when it runs, instead of being joined.
+// Hand-overs and their ends are told through atomic waits, whose wakes never
+// wait on the thread woken (a condition variable's signal may, for a waiter
+// woken before and kept from a processor since).
 class qeLabelMeasureBatch::Workers {
  public:
   using Run = std::vector<qePcbLabel*>;
 
   // False when not even one thread could be started.
   bool Start(int count) {
+    int started = 0;
     for (int i = 0; i < count; ++i) {
       try {
-        m_threads.emplace_back([this] { Work(); });
+        std::thread([shared = m_shared] { Work(*shared); }).detach();
+        ++started;
       } catch (const std::system_error&) {
         break;
       } catch (const std::bad_alloc&) {
         break;
       }
     }
-    return !m_threads.empty();
+    return started > 0;
   }
 
   void Hand(Run run) {
     {
-      std::lock_guard<std::mutex> hold(m_lock);
-      m_runs.push_back(std::move(run));
+      std::lock_guard<std::mutex> hold(m_shared->lock);
+      m_shared->runs.push_back(std::move(run));
     }
-    m_wake.notify_one();
+    m_shared->handed.fetch_add(1, std::memory_order_release);
+    m_shared->handed.notify_one();
   }
 
   // The calling thread measures runs too until none is left, then waits for
-  // the threads; passes on the first failure.
+  // the runs under way; passes on the first failure.
   void Finish() {
-    while (std::optional<Run> run = Take(false)) MeasureRun(*run);
+    while (std::optional<Run> run = Take(*m_shared)) Measured(*m_shared, *run);
     Stop(false);
-    if (m_failure) std::rethrow_exception(std::exchange(m_failure, nullptr));
+    std::lock_guard<std::mutex> hold(m_shared->lock);
+    if (m_shared->failure) std::rethrow_exception(std::exchange(m_shared->failure, nullptr));
   }
 
   // Drops the runs not begun and waits for those under way.
   void Stop(bool drop) {
     {
-      std::lock_guard<std::mutex> hold(m_lock);
-      m_stopping = true;
-      if (drop) m_runs.clear();
+      std::lock_guard<std::mutex> hold(m_shared->lock);
+      m_shared->stopping = true;
+      if (drop) m_shared->runs.clear();
     }
-    m_wake.notify_all();
-    for (std::thread& thread : m_threads)
-      if (thread.joinable()) thread.join();
-    m_threads.clear();
+    m_shared->handed.fetch_add(1, std::memory_order_release);
+    m_shared->handed.notify_all();
+    for (int busy = m_shared->busy.load(std::memory_order_acquire); busy != 0;
+         busy = m_shared->busy.load(std::memory_order_acquire))
+      m_shared->busy.wait(busy, std::memory_order_acquire);
   }
 
   ~Workers() { Stop(true); }
 
  private:
-  void Work() {
-    while (std::optional<Run> run = Take(true)) MeasureRun(*run);
-  }
+  struct Shared {
+    std::mutex lock;
+    std::deque<Run> runs;
+    bool stopping = false;
+    std::exception_ptr failure;
+    std::atomic<uint32_t> handed{0};  // moves on with every hand-over and the stop
+    std::atomic<int> busy{0};         // runs taken and not measured yet
+  };
 
-  // The next run; with `wait`, waits for one until the batch stops.
-  std::optional<Run> Take(bool wait) {
-    std::unique_lock<std::mutex> hold(m_lock);
-    if (wait) m_wake.wait(hold, [this] { return !m_runs.empty() || m_stopping; });
-    if (m_runs.empty()) return std::nullopt;
-    Run run = std::move(m_runs.front());
-    m_runs.pop_front();
-    return run;
-  }
-
-  void MeasureRun(const Run& run) {
-    try {
-      for (qePcbLabel* label : run) label->XMeasureRead();
-    } catch (...) {
-      std::lock_guard<std::mutex> hold(m_lock);
-      if (!m_failure) m_failure = std::current_exception();
+  static void Work(Shared& shared) {
+    for (;;) {
+      const uint32_t seen = shared.handed.load(std::memory_order_acquire);
+      std::optional<Run> run = Take(shared);
+      if (run) {
+        Measured(shared, *run);
+        continue;
+      }
+      {
+        std::lock_guard<std::mutex> hold(shared.lock);
+        if (shared.stopping) return;
+      }
+      shared.handed.wait(seen, std::memory_order_acquire);
     }
   }
 
-  std::mutex m_lock;
-  std::condition_variable m_wake;
-  std::deque<Run> m_runs;
-  bool m_stopping = false;
-  std::exception_ptr m_failure;
-  std::vector<std::thread> m_threads;
+  // The next run, counted as under way; none when none is left.
+  static std::optional<Run> Take(Shared& shared) {
+    std::lock_guard<std::mutex> hold(shared.lock);
+    if (shared.runs.empty()) return std::nullopt;
+    Run run = std::move(shared.runs.front());
+    shared.runs.pop_front();
+    shared.busy.fetch_add(1, std::memory_order_relaxed);
+    return run;
+  }
+
+  // Measures a run taken and counts it done.
+  static void Measured(Shared& shared, const Run& run) {
+    try {
+      for (qePcbLabel* label : run) label->XMeasureRead();
+    } catch (...) {
+      std::lock_guard<std::mutex> hold(shared.lock);
+      if (!shared.failure) shared.failure = std::current_exception();
+    }
+    if (shared.busy.fetch_sub(1, std::memory_order_acq_rel) == 1) shared.busy.notify_all();
+  }
+
+  std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
 };
 
 qeLabelMeasureBatch::qeLabelMeasureBatch() : m_owner(t_openBatch == nullptr) {

@@ -47,6 +47,9 @@ checks=(
   # Pages made present on a thread of their own ahead of the writes, and
   # the slot pools' lock, taken and given back from several threads.
   "pages test_foundation MemoryPages.*:SlotPool.* foundation/memory_pages_test.cpp foundation/slot_pool_test.cpp"
+  # Content filled a step at a time by a producer thread or by its reader,
+  # whichever takes the turn.
+  "fill test_foundation ArchiveMemory.FilledContent* foundation/archive_memory_test.cpp"
   # The packed document's load: power nets, the quadtree and the CAD-net link
   # on a side thread while the loading thread goes on.
   "packed test_view PackedDocument* view/packed_document_test.cpp"

@@ -170,26 +170,40 @@ bool InflateExact(const char* packed, int64_t packedSize, char* out, int64_t unp
 // after the first chunk. A smaller document reads faster whole.
 constexpr int64_t kInflateBesideFrom = int64_t{4} << 20;
 
-// Inflates exactly `unpacked` bytes from the zlib stream in `packed` on a
-// thread of its own, publishing them to `fill` a chunk at a time; the fill
-// ends whole only when the stream ends there with a sound checksum, as
-// InflateExact's. Once `discard` is set (the reading has failed and only
-// whether the stream is whole is still asked) the rest is inflated into a
-// scratch chunk instead of `out`, so a stream that gives far more than its
-// reading used takes no memory for it. Stopped and joined when destroyed:
-// the buffers and the flag must outlive it.
+// Inflates exactly `unpacked` bytes from the zlib stream in `packed` into
+// `out`, a chunk per step of its fill, which ends whole only when the
+// stream ends there with a sound checksum, as InflateExact's. The steps go
+// on a thread of its own, and to the reader whenever it needs bytes while
+// that thread is not inflating (not started yet, or kept from a processor
+// between two chunks), so the reader never waits for a thread that has not
+// begun. Once `discard` is set (the reading has failed and only whether the
+// stream is whole is still asked) the rest is inflated into a scratch chunk
+// instead of `out`, so a stream that gives far more than its reading used
+// takes no memory for it. Stopped and joined when destroyed: the buffers
+// and the flag must outlive it.
 class InflateBeside {
  public:
-  InflateBeside(const char* packed, int64_t packedSize, char* out, int64_t unpacked, qeArchiveFill& fill,
+  InflateBeside(const char* packed, int64_t packedSize, char* out, int64_t unpacked,
                 const std::atomic<bool>& discard)
-      : m_discard(discard),
-        m_thread([=, this, &fill] { fill.End(Run(packed, packedSize, out, unpacked, fill)); }) {}
+      : m_packed(packed),
+        m_inLeft(packedSize),
+        m_out(out),
+        m_unpacked(unpacked),
+        m_discard(discard),
+        m_fill([this] { return Step(); }),
+        m_thread([this] {
+          while (!m_stop.load(std::memory_order_relaxed) && m_fill.StepOrWait()) {
+          }
+        }) {}
   ~InflateBeside() {
     m_stop.store(true, std::memory_order_relaxed);
     m_thread.join();
+    if (m_begun) inflateEnd(&m_zs);
   }
   InflateBeside(const InflateBeside&) = delete;
   InflateBeside& operator=(const InflateBeside&) = delete;
+
+  qeArchiveFill& Fill() { return m_fill; }
 
  private:
   // Chunks of 128 KB: the reading starts after the first, and each wakes a
@@ -202,56 +216,71 @@ class InflateBeside {
   // at most this much of the output made present).
   static constexpr uintptr_t kPagesAhead = uintptr_t{4} << 20;
 
-  bool Run(const char* packed, int64_t packedSize, char* out, int64_t unpacked, qeArchiveFill& fill) {
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK) return false;
-    struct End {
-      z_stream& zs;
-      ~End() { inflateEnd(&zs); }
-    } end{zs};
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed));
-    int64_t inLeft = packedSize;
-    int64_t done = 0;
-    unsigned char spare = 0;
-    const auto outAt = reinterpret_cast<uintptr_t>(out);
-    const uintptr_t outEnd = outAt + static_cast<uintptr_t>(unpacked);
-    // Asking for huge pages makes none present: only the writes do.
-    qeAdviseHugePages(outAt, outEnd);
-    uintptr_t prepared = outAt;
-    std::unique_ptr<char[]> scratch;
-    for (;;) {
-      if (m_stop.load(std::memory_order_relaxed)) return false;
-      const bool discard = m_discard.load(std::memory_order_relaxed);
-      if (discard && scratch == nullptr) scratch.reset(new char[kChunk]);
-      if (const uintptr_t writeEnd = outAt + static_cast<uintptr_t>(std::min(unpacked, done + kChunk));
-          !discard && prepared < writeEnd) {
-        // Steps end on huge-page boundaries, so no page is left between two.
-        const uintptr_t next =
-            std::min(outEnd, (writeEnd + kPagesAhead) & ~uintptr_t{kHugePageBytes - 1});
-        qePreparePages(prepared, next);
-        prepared = next;
-      }
-      if (zs.avail_in == 0 && inLeft > 0) {
-        zs.avail_in = static_cast<uInt>(std::min<int64_t>(inLeft, int64_t{1} << 30));
-        inLeft -= zs.avail_in;
-      }
-      // Past the expected length, one spare byte: the stream must end
-      // without writing it.
-      const bool past = done == unpacked;
-      zs.next_out = past ? &spare : reinterpret_cast<Bytef*>(discard ? scratch.get() : out + done);
-      zs.avail_out = past ? 1u : static_cast<uInt>(std::min(kChunk, unpacked - done));
-      const int status = inflate(&zs, Z_NO_FLUSH);
-      if (past) return status == Z_STREAM_END && zs.avail_out == 1;
-      done = static_cast<int64_t>(zs.total_out);
-      if (!discard) fill.Publish(done);
-      if (status == Z_STREAM_END) return done == unpacked;
-      // No progress with input left to give is a cut stream.
-      if (status != Z_OK && !(status == Z_BUF_ERROR && zs.avail_out == 0)) return false;
-    }
+  // Makes the pages of [begin, end) present by writing a zero into each:
+  // bytes the inflate writes next, which nothing reads before. A fault is
+  // served without the lock on the whole address space that asking the
+  // system for the range holds, so the reading thread's mappings (its
+  // pools' blocks) are not held up behind it.
+  static void TouchPages(uintptr_t begin, uintptr_t end) {
+    static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    for (uintptr_t at = begin; at < end; at = (at + page) / page * page) *reinterpret_cast<volatile char*>(at) = 0;
   }
 
-  std::atomic<bool> m_stop{false};
+  // One chunk inflated; called by one thread at a time (the fill's turn).
+  qeArchiveFill::Progress Step() {
+    const auto outAt = reinterpret_cast<uintptr_t>(m_out);
+    const uintptr_t outEnd = outAt + static_cast<uintptr_t>(m_unpacked);
+    if (!m_begun) {
+      if (inflateInit(&m_zs) != Z_OK) return {0, true, false};
+      m_begun = true;
+      m_zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(m_packed));
+      // Asking for huge pages makes none present: only the writes do.
+      qeAdviseHugePages(outAt, outEnd);
+      m_prepared = outAt;
+    }
+    const bool discard = m_discard.load(std::memory_order_relaxed);
+    if (discard && m_scratch == nullptr) m_scratch.reset(new char[kChunk]);
+    if (const uintptr_t writeEnd = outAt + static_cast<uintptr_t>(std::min(m_unpacked, m_done + kChunk));
+        !discard && m_prepared < writeEnd) {
+      // Steps end on huge-page boundaries, so no page is left between two.
+      const uintptr_t next = std::min(outEnd, (writeEnd + kPagesAhead) & ~uintptr_t{kHugePageBytes - 1});
+      TouchPages(m_prepared, next);
+      m_prepared = next;
+    }
+    if (m_zs.avail_in == 0 && m_inLeft > 0) {
+      m_zs.avail_in = static_cast<uInt>(std::min<int64_t>(m_inLeft, int64_t{1} << 30));
+      m_inLeft -= m_zs.avail_in;
+    }
+    // Past the expected length, one spare byte: the stream must end
+    // without writing it.
+    unsigned char spare = 0;
+    const bool past = m_done == m_unpacked;
+    m_zs.next_out = past ? &spare : reinterpret_cast<Bytef*>(discard ? m_scratch.get() : m_out + m_done);
+    m_zs.avail_out = past ? 1u : static_cast<uInt>(std::min(kChunk, m_unpacked - m_done));
+    const int status = inflate(&m_zs, Z_NO_FLUSH);
+    if (past) return {m_filled, true, status == Z_STREAM_END && m_zs.avail_out == 1};
+    m_done = static_cast<int64_t>(m_zs.total_out);
+    if (!discard) m_filled = m_done;
+    if (status == Z_STREAM_END) return {m_filled, true, m_done == m_unpacked};
+    // No progress with input left to give is a cut stream.
+    if (status != Z_OK && !(status == Z_BUF_ERROR && m_zs.avail_out == 0)) return {m_filled, true, false};
+    return {m_filled, false, false};
+  }
+
+  const char* const m_packed;
+  int64_t m_inLeft;
+  char* const m_out;
+  const int64_t m_unpacked;
   const std::atomic<bool>& m_discard;
+  // The inflate's state, moved on by one step at a time.
+  z_stream m_zs{};
+  bool m_begun = false;
+  int64_t m_done = 0;    // bytes inflated, into the output or the scratch
+  int64_t m_filled = 0;  // bytes of the output written
+  uintptr_t m_prepared = 0;
+  std::unique_ptr<char[]> m_scratch;
+  qeArchiveFill m_fill;
+  std::atomic<bool> m_stop{false};
   std::thread m_thread;
 };
 
@@ -392,10 +421,10 @@ bool qePCBView::WritePackedDocument() {
 
 bool qePCBView::ReadPackedDocument() {
   std::string path;
-  // Filled by the thread that inflates a large stream beside the reading;
-  // set once the reading has failed, when what is inflated further need not
-  // be kept.
-  std::optional<qeArchiveFill> fill;
+  // The content of a large stream inflated beside the reading (the
+  // inflating's own, below); the flag is set once the reading has failed,
+  // when what is inflated further need not be kept.
+  qeArchiveFill* fill = nullptr;
   std::atomic<bool> discardRest{false};
   // A refused document leaves the view empty, its window open and usable.
   // Where the reader knows which part of the file failed, an error names
@@ -407,7 +436,7 @@ bool qePCBView::ReadPackedDocument() {
     // from here on are not kept: a stream claiming a gigabyte behind a
     // record that is already refused takes no gigabyte of memory.
     discardRest.store(true, std::memory_order_relaxed);
-    if (fill.has_value() && !fill->WaitEnd()) {
+    if (fill != nullptr && !fill->WaitEnd()) {
       key = "QEMSG_QED_UNKNOWN_FILE_FORMAT";
       part = "packed stream";
     }
@@ -444,9 +473,8 @@ bool qePCBView::ReadPackedDocument() {
   qePackageTrailer trailer;
   if (CSelfExtractor::ReadTrailer(path, trailer) < 0) return refuse(nullptr);
 
-  // Declared after the fill and in this order so that the inflating
-  // thread, when there is one, is stopped and joined before the buffers it
-  // uses go.
+  // Declared in this order so that the inflating thread, when there is
+  // one, is stopped and joined before the buffers it uses go.
   qeArchiveString archive;
   StreamRoom stream;
   std::optional<InflateBeside> inflating;
@@ -482,20 +510,19 @@ bool qePCBView::ReadPackedDocument() {
     char* data = archive.PrepareLoad(static_cast<int32_t>(unpacked));
     if (data == nullptr) return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT", "archive (no memory)");
     if (unpacked >= kInflateBesideFrom) {
-      fill.emplace();
       try {
-        inflating.emplace(stream.get(), packed, data, unpacked, *fill, discardRest);
+        inflating.emplace(stream.get(), packed, data, unpacked, discardRest);
+        fill = &inflating->Fill();
       } catch (const std::system_error&) {
         // No thread to be had: the stream is inflated whole, as a small
         // one, its pages coming with the writes.
-        fill.reset();
       }
     } else {
       const auto dataAt = reinterpret_cast<uintptr_t>(data);
       qePrepareHugePages(dataAt, dataAt + static_cast<uintptr_t>(unpacked));
     }
-    if (fill.has_value())
-      archive.SetFill(&*fill);
+    if (fill != nullptr)
+      archive.SetFill(fill);
     else if (!InflateExact(stream.get(), packed, data, unpacked))
       return refuse("QEMSG_QED_UNKNOWN_FILE_FORMAT", "packed stream");
   }

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/qeArchive.h"
+#include "foundation/qeArchiveFill.h"
 #include "support/msg_capture.h"
 
 using namespace qeLibrary;
@@ -342,4 +345,56 @@ TEST(ArchiveMemory, StreamOfUnknownLengthGrowsListsWithTheData) {
   EXPECT_LT(list.GetCapacity(), 100);
   EXPECT_TRUE(ar.HasFailed());  // the rest of the announced list is missing
   EXPECT_EQ(ErrorCount(capture), 1);
+}
+
+// Content filled a step at a time while it is read. The reader takes the
+// steps itself whenever no other thread is taking one, so it reads the
+// content whole whether a producer thread never runs or races it, and a
+// fill that ends cut fails the read at the cut.
+TEST(ArchiveMemory, FilledContentIsReadWholeWhoeverTakesTheSteps) {
+  constexpr int32_t kValues = 5000;
+  constexpr int64_t kStepBytes = 96;  // steps end mid-value
+  struct Case {
+    const char* name;
+    bool producerThread;
+    int32_t cutAt;  // values written before the fill ends; kValues when whole
+  } cases[] = {
+      {"no producer thread: the reader steps alone", false, kValues},
+      {"a producer thread beside the reader", true, kValues},
+      {"a fill cut short", false, kValues / 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qeArchiveString ar;
+    const int64_t bytes = int64_t{kValues} * 4;
+    char* room = ar.PrepareLoad(static_cast<int32_t>(bytes));
+    ASSERT_NE(room, nullptr);
+    std::vector<char> source(static_cast<size_t>(bytes));
+    for (int32_t i = 0; i < kValues; ++i) std::memcpy(source.data() + 4 * i, &i, 4);
+    const int64_t cut = int64_t{c.cutAt} * 4;
+    int64_t written = 0;
+    std::atomic<int> steps{0};
+    qeArchiveFill fill([&]() -> qeArchiveFill::Progress {
+      steps.fetch_add(1);
+      const int64_t n = std::min(kStepBytes, cut - written);
+      std::memcpy(room + written, source.data() + written, static_cast<size_t>(n));
+      written += n;
+      return {written, written == cut, written == bytes};
+    });
+    ar.SetFill(&fill);
+    std::thread producer;
+    if (c.producerThread)
+      producer = std::thread([&fill] {
+        while (fill.StepOrWait()) {
+        }
+      });
+    qeTest::MsgCapture capture;
+    int32_t read = 0, value = 0;
+    while (read < kValues && (ar >> value, !ar.HasFailed()) && value == read) ++read;
+    const bool whole = ar.WaitWhole();
+    if (producer.joinable()) producer.join();
+    EXPECT_EQ(read, c.cutAt);
+    EXPECT_EQ(whole, c.cutAt == kValues);
+    EXPECT_EQ(steps.load(), static_cast<int>((cut + kStepBytes - 1) / kStepBytes));
+  }
 }
