@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -180,19 +181,27 @@ void CMainFrame::OpenDocument(const qeString& path, int32_t kind, const qeString
   ++m_documentCounter;
 }
 
+namespace {
+
+// The waits for a load handle the messages its threads post. The load runs on
+// threads of its own; a wait that only yielded kept this thread on a
+// processor the whole time, which a busy machine took from the load. With
+// nothing to handle it rests a quarter of a millisecond of real time (not the
+// platform clock's, which tests drive).
+void HandleOneMessageOrRest() {
+  if (!plat::DispatchOneMessage()) std::this_thread::sleep_for(std::chrono::microseconds(250));
+}
+
+}  // namespace
+
 void CMainFrame::JoinLoader() {
   if (!m_loader.Started()) return;
-  while (!m_loader.Join(0)) {
-    if (!plat::DispatchOneMessage()) std::this_thread::yield();
-  }
+  while (!m_loader.Join(0)) HandleOneMessageOrRest();
 }
 
 void CMainFrame::WaitWhileLoading() {
-  auto pump = [] {
-    if (!plat::DispatchOneMessage()) std::this_thread::yield();
-  };
-  while (m_toolMode == TOOL_LOADING) pump();
-  while (m_activeView && m_activeView->m_loading.load() == qeFrameView::LOAD_LOADING) pump();
+  while (m_toolMode == TOOL_LOADING) HandleOneMessageOrRest();
+  while (m_activeView && m_activeView->m_loading.load() == qeFrameView::LOAD_LOADING) HandleOneMessageOrRest();
 }
 
 // ---------------------------------------------------------------- workers
