@@ -6,9 +6,12 @@
 // A shape cut at a bitmap edge is rasterised from the cut, so a piece is
 // drawn with a margin of qeSeamMargin pixels beyond each cut inside its
 // tile and keeps only its own part. With `seamless` the tiles' own inner
-// edges get the margin as well, as in the design view, whose pieces give
-// the picture of one bitmap of the whole window; without, the tiles are
-// drawn to their edges (boardpng's pictures are made that way).
+// edges get the margin as well, as in the design view; without, the tiles
+// are drawn to their edges (boardpng's pictures are made that way). The
+// margin keeps most cuts out of sight, not all: a polygon or line clipped
+// at a piece's own box is rounded from the cut, which can move a pixel
+// anywhere along its edges, so pieces give the picture of one bitmap only
+// where nothing reaching them was clipped.
 #pragma once
 
 #include <cstdint>
@@ -20,11 +23,10 @@ constexpr int32_t qeSeamMargin = 32;
 
 // Strips per tile. More pieces than threads would let threads of uneven
 // speed (a processor shared with other work) even out, at the cost of the
-// margins' rows drawn twice, but the pieces' pictures are not exactly the
-// tile's: a polygon or line cut at a piece's clip box is rounded from its
-// cut, which moves a pixel here and there along its edges anywhere in the
-// piece (seen on real jobs). Until the clip boxes are those of the whole
-// frame, tiles are not cut.
+// margins' rows drawn twice, but every further cut moves pixels of the
+// shapes it clips (above; seen on real jobs, where boardpng's pictures must
+// stay as they are). Until the painter clips at the whole frame's box, the
+// tiles are not cut.
 constexpr int32_t qeStripsPerTile = 1;
 // The pieces of a frame cut into tiles.
 constexpr int32_t qeFramePieceCount = 4 * qeStripsPerTile;

@@ -78,7 +78,8 @@ TEST(BoardTiles, FourTilesOnFourThreadsMatchOneStateDrawingTheFrame) {
     const qeLibrary::qeTransform T = view.Fit(321, 181, zoom);
     tools::TiledFrame whole(321, 181, 1, true);
     tools::TiledFrame tiled(321, 181, 4, true);
-    // The design view's pieces, with margins at the seams: the picture of
+    // The design view's pieces, with margins at the seams: on this board,
+    // whose shapes are clipped at no piece's edge in sight, the picture of
     // one state to the last pixel.
     tools::TiledFrame seamless(321, 181, 4, true, true);
     whole.DrawMain(&board.board, view, T);

@@ -127,7 +127,7 @@ struct SyntheticBoard {
 class TiledFrame {
  public:
   // With `seamless` the tiles' own edges get margins too, as in the design
-  // view, and the picture is that of one state (boardpng's tiles have none).
+  // view (boardpng's tiles have none).
   TiledFrame(int32_t width, int32_t height, int32_t tiles, bool fixedText = false, bool seamless = false);
   // The layer image: every tile cleared to black and drawn by the main pass.
   void DrawMain(qeLibrary::qeLibBoard* board, const BoardView& view, const qeLibrary::qeTransform& T);
