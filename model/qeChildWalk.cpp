@@ -44,6 +44,32 @@ struct SplitState {
   }
 };
 
+// Hands `parts` parts of [0, count) to up to `threads` threads, the
+// calling one included, first come first served; returns when all are done.
+void RunParts(int32_t count, int32_t parts, int32_t threads, const std::function<void(int32_t, int32_t)>& range) {
+  auto state = std::make_shared<SplitState>();
+  state->parts = parts;
+  state->count = count;
+  state->range = &range;
+  state->failures.resize(static_cast<size_t>(parts));
+  for (int32_t helper = 1; helper < threads; ++helper) {
+    try {
+      std::thread([state] { state->TakeRanges(); }).detach();
+    } catch (const std::system_error&) {
+      break;  // no thread to be had: the ranges left are this thread's
+    } catch (const std::bad_alloc&) {
+      break;
+    }
+  }
+  state->TakeRanges();
+  // Only ranges a helper has begun are left to wait for.
+  for (int32_t done = state->done.load(std::memory_order_acquire); done < parts;
+       done = state->done.load(std::memory_order_acquire))
+    state->done.wait(done, std::memory_order_acquire);
+  for (std::exception_ptr& failure : state->failures)
+    if (failure) std::rethrow_exception(failure);
+}
+
 }  // namespace
 
 void qeSplitAcrossThreads(int32_t count, int32_t itemsPerThread,
@@ -58,27 +84,20 @@ void qeSplitAcrossThreads(int32_t count, int32_t itemsPerThread,
     range(0, count);
     return;
   }
-  auto state = std::make_shared<SplitState>();
-  state->parts = threads;
-  state->count = count;
-  state->range = &range;
-  state->failures.resize(static_cast<size_t>(threads));
-  for (int32_t helper = 1; helper < threads; ++helper) {
-    try {
-      std::thread([state] { state->TakeRanges(); }).detach();
-    } catch (const std::system_error&) {
-      break;  // no thread to be had: the ranges left are this thread's
-    } catch (const std::bad_alloc&) {
-      break;
-    }
+  RunParts(count, threads, threads, range);
+}
+
+void qeShareAcrossThreads(int32_t count, int32_t threads, const std::function<void(int32_t item)>& item) {
+  const int32_t helpers = std::clamp<int32_t>(
+      std::min({count, threads, static_cast<int32_t>(std::thread::hardware_concurrency())}), 1, 4);
+  if (helpers == 1) {
+    for (int32_t i = 0; i < count; ++i) item(i);
+    return;
   }
-  state->TakeRanges();
-  // Only ranges a helper has begun are left to wait for.
-  for (int32_t done = state->done.load(std::memory_order_acquire); done < threads;
-       done = state->done.load(std::memory_order_acquire))
-    state->done.wait(done, std::memory_order_acquire);
-  for (std::exception_ptr& failure : state->failures)
-    if (failure) std::rethrow_exception(failure);
+  const std::function<void(int32_t, int32_t)> range = [&item](int32_t from, int32_t to) {
+    for (int32_t i = from; i < to; ++i) item(i);
+  };
+  RunParts(count, count, helpers, range);
 }
 
 // The side work and its outcome, shared with the thread started for it.

@@ -88,6 +88,14 @@ void qeSplitAcrossThreads(int32_t count, const std::function<void(int32_t from, 
 void qeSplitAcrossThreads(int32_t count, int32_t itemsPerThread,
                           const std::function<void(int32_t from, int32_t to)>& range);
 
+// Calls `item(i)` once for every i in [0, count), each item handed on its
+// own to whichever of up to `threads` threads (at most four, the calling
+// one included) asks first: for a few dozen items of uneven cost, so that
+// a thread the busy machine runs late or slowly takes fewer of them and the
+// others the rest. Returns when every item is done, passing on what the
+// first failing item in order threw. Items must not depend on each other.
+void qeShareAcrossThreads(int32_t count, int32_t threads, const std::function<void(int32_t item)>& item);
+
 // Work started on a thread of its own ahead of its turn, for a step that
 // reads nothing the steps it overlaps write: the caller waits for it in its
 // turn. Start is false when no thread could be had (the caller then does

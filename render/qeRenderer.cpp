@@ -1,6 +1,7 @@
 // Set-up, passes and lifetime of the draw state.
 #include "render/qeRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "geometry/qeMath.h"
@@ -47,13 +48,19 @@ void qeRenderer::Clear() {
 }
 
 void qeRenderer::XDeleteDisplayLists() {
-  for (auto it = m_displayLists.GetIterator(); it.GetNode() != nullptr;) {
-    qeContainerVector<qeDrawPackage*>* list = it.GetNext();
+  for (auto it = m_displayLists.GetIterator(); it.GetNode() != nullptr; it++) {
+    qeContainerVector<qeDrawPackage*>* list = it.GetNode()->value;
     if (list == nullptr) continue;
+    // The packages made at the head of the pool; the room after them was
+    // never made.
+    const auto made = m_displayListMade.find(it.GetKey());
+    const int32_t n = made != m_displayListMade.end() ? std::min(made->second, list->GetCount()) : 0;
+    for (int32_t i = 0; i < n; ++i) list->GetAt(i)->~qeDrawPackage();
     delete list;
   }
-  // The packages go with the blocks they were made in.
+  // Then the room of the blocks they were made in.
   m_packageBlocks.clear();
+  m_displayListMade.clear();
   m_transformBlocks.clear();
   m_filedTransforms = 0;
   m_displayLists.RemoveAll();

@@ -768,9 +768,18 @@ class qeRenderer {
   qeContainerVector<bool> m_alternatePads;
   qeContainerMap<int32_t, qeContainerVector<qeDrawPackage*>*> m_displayLists;
   qeContainerMap<int32_t, int32_t> m_displayListFill;
-  // The packages of the pools, made a block at a time so that a pool's
-  // packages lie side by side in the order they are filed and drawn.
-  std::vector<std::unique_ptr<qeDrawPackage[]>> m_packageBlocks;
+  // The packages of the pools, their room taken a block at a time so that a
+  // pool's packages lie side by side in the order they are filed and drawn.
+  // A package is made in its room when it is first filed: a pool grows by
+  // half again, and room made zeroed ahead of use cost a page fault and a
+  // clearing per 64 packages that were mostly never filed.
+  struct PackageRoomFree {
+    void operator()(qeDrawPackage* room) const;
+  };
+  std::vector<std::unique_ptr<qeDrawPackage, PackageRoomFree>> m_packageBlocks;
+  // Per key, the packages made so far at the head of its pool (the most it
+  // has held in any build).
+  std::map<int32_t, int32_t> m_displayListMade;
   qeContainerVector<qePcbInst*> m_instances;
   // Transforms composed while filing: entry i is the set-up's transform
   // followed by the placements of m_chainCached[0..i]; a package whose chain
@@ -844,6 +853,7 @@ class qeRenderer {
     int32_t key = 0;
     qeContainerVector<qeDrawPackage*>* list = nullptr;
     qeContainerMap<int32_t, int32_t>::Node* fill = nullptr;
+    int32_t* made = nullptr;
     std::vector<FiledPath>* paths = nullptr;
   };
   static constexpr int32_t kPoolSlots = 64;

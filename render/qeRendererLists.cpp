@@ -2,6 +2,7 @@
 // per-key pools of packages, and drawing the lists from the highest key.
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <typeinfo>
 
 #include "geometry/qeGeomFunc.h"
@@ -432,7 +433,7 @@ qeDrawPackage* qeRenderer::NewPackage(int32_t key) {
     }
     // The fill count's node is kept until the maps are emptied.
     auto* fill = m_displayListFill.SetAt(key, m_displayListFill.Lookup(key));
-    slot = {key, list, fill, &m_listPaths[key]};
+    slot = {key, list, fill, &m_displayListMade[key], &m_listPaths[key]};
   }
   qeContainerVector<qeDrawPackage*>* list = slot.list;
   const int32_t n = slot.fill->value;
@@ -453,14 +454,26 @@ qeDrawPackage* qeRenderer::NewPackage(int32_t key) {
   m_filedPaths = slot.paths;
   m_filedIndex = n;
   qeDrawPackage* package = list->GetAt(n);
+  // Packages are filed from the head of the pool on, so the first one past
+  // those made is the next to make.
+  if (n >= *slot.made) {
+    new (package) qeDrawPackage();
+    *slot.made = n + 1;
+  }
   package->owner = nullptr;
   package->setup = 0;
   return package;
 }
 
 qeDrawPackage* qeRenderer::XNewPackageBlock(int32_t count) {
-  m_packageBlocks.push_back(std::make_unique<qeDrawPackage[]>(static_cast<size_t>(count)));
+  // Room only: NewPackage makes each package as it is first filed.
+  m_packageBlocks.emplace_back(static_cast<qeDrawPackage*>(
+      ::operator new(static_cast<size_t>(count) * sizeof(qeDrawPackage), std::align_val_t{alignof(qeDrawPackage)})));
   return m_packageBlocks.back().get();
+}
+
+void qeRenderer::PackageRoomFree::operator()(qeDrawPackage* room) const {
+  ::operator delete(room, std::align_val_t{alignof(qeDrawPackage)});
 }
 
 void qeRenderer::XEmptyDisplayLists() {

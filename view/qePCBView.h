@@ -39,6 +39,7 @@
 #include "platform/ui/menu.h"
 #include "render/qeCullIndex.h"
 #include "render/qeDisplayDB.h"
+#include "render/qeFramePieces.h"
 #include "render/qeRenderView.h"
 #include "render/qeRenderer.h"
 #include "view/qeFrameView.h"
@@ -641,10 +642,13 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   qeSchematic* m_schematic = nullptr;
   int32_t m_designKind = 0;
   std::unique_ptr<qePcbParser> m_reader;
-  std::array<plat::Thread, 4> m_renderThreads;
+  // Helpers of the painting thread, started for each split of a paint.
+  std::array<plat::Thread, 3> m_renderThreads;
   qeTransform m_toScreen, m_toWorld;
-  std::array<qeRenderer, 5> m_renderStates;
-  // The visible objects' boxes side by side for the four quadrants' draws.
+  // A state per piece of the layer image (qeSplitFrame), then the overlay's.
+  static constexpr int32_t kOverlayState = qeFramePieceCount;
+  std::array<qeRenderer, qeFramePieceCount + 1> m_renderStates;
+  // The visible objects' boxes side by side for the pieces' draws.
   qeCullIndex m_quadrantIndex;
   std::unique_ptr<qePainterDC> m_layerImage, m_baseCopy, m_overlayCopy;
   qeRenderer m_compareState;
@@ -708,7 +712,7 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   void XRemovePadsExport();
   void XVisibleRect();
   void XRenderQuadrants(int32_t width, int32_t height, const qePainterDC* gradient, const qeColor& background);
-  void XRunOnThreads(qeRenderer* states, int32_t count, const std::function<void(int32_t)>& work);
+  void XShareOnThreads(int32_t count, const std::function<void(int32_t)>& item);
   std::unique_ptr<qePainterDC> XCreateGradient(int32_t width, int32_t height, const qeColor& background);
   void XDrawAutoPanMarker(qePainterDC& frame);
   void XCopyToWindow(const qePainterDC& painter);
@@ -718,10 +722,10 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   std::unique_ptr<stOwnedManagers> m_managers;
   // Painters and the picture kept between paints of one size.
   std::unique_ptr<qePainterDC> m_framePainter;
-  std::array<std::unique_ptr<qePainterDC>, 4> m_markedPieces;
-  // The marked-object quadrants draw with states of their own, so the
-  // layer quadrants keep their painters from paint to paint.
-  std::array<qeRenderer, 4> m_markedStates;
+  std::array<std::unique_ptr<qePainterDC>, qeFramePieceCount> m_markedPieces;
+  // The marked-object pieces draw with states of their own, so the layer
+  // pieces keep their painters from paint to paint.
+  std::array<qeRenderer, qeFramePieceCount> m_markedStates;
   plat::ui::Bitmap m_presentBitmap;
   qeContainerVector<qePcbShape*> m_outlineShapes;
   qePoint m_strokeStart;
@@ -729,20 +733,21 @@ class qePCBView : public qeFrameView, public qeRenderView, public qeDisplayOwner
   bool m_fixedText = false;
   // One text engine per draw state (a render thread each) and one for the
   // user-interface thread's own painters.
-  std::array<std::unique_ptr<plat::TextEngine>, 5> m_stateEngines;
+  std::array<std::unique_ptr<plat::TextEngine>, qeFramePieceCount + 1> m_stateEngines;
   std::unique_ptr<plat::TextEngine> m_ownTextEngine;
   plat::TextEngine* XStateEngine(int32_t index);
   void XBlit(const qePainterDC& from, int32_t sx, int32_t sy, qePainterDC& to, int32_t dx, int32_t dy, int32_t w,
              int32_t h);
-  // A quadrant of the window (x, y, w, h) and the larger area it is drawn
-  // in (rx, ry, rw, rh); one piece is the whole window.
-  struct stPiece {
-    int32_t x = 0, y = 0, w = 0, h = 0, rx = 0, ry = 0, rw = 0, rh = 0;
-  };
-  static constexpr int32_t kSeamMargin = 32;
+  // The same from the bits of a fw x fh bitmap onto a surface already handed
+  // out: threads copying into parts of one bitmap apart from each other.
+  static void XCopyBits(const uint8_t* bits, int32_t fw, int32_t fh, int32_t sx, int32_t sy,
+                        const plat::TextSurface& surface, int32_t dx, int32_t dy, int32_t w, int32_t h);
   // Up to this many marked objects are drawn on the painting thread.
   static constexpr int64_t kFewMarked = 256;
-  static stPiece XPiece(int32_t index, int32_t pieces, int32_t width, int32_t height);
+  // The pieces of a width x height picture: with `split` the 2 x 2 tiles
+  // cut into strips, each drawn with margins so that together they give
+  // the picture of one; else one piece, the whole window.
+  static std::vector<qeFramePiece> XPieces(int32_t width, int32_t height, bool split);
   qeTransform XShifted(int32_t x, int32_t y) const;
   // The browser's selected net names (SetBrowserNetSelection), read by the
   // drawing threads under the lock.

@@ -1,6 +1,6 @@
-// Painting: the layer image rendered in one piece or in four quadrants on
-// four threads, the marked objects and the overlays over a copy of it, and
-// the progress picture while a document loads.
+// Painting: the layer image rendered in one piece or in the pieces of 2 x 2
+// tiles taken by four threads, the marked objects and the overlays over a
+// copy of it, and the progress picture while a document loads.
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -87,11 +87,16 @@ void qePCBView::OnPaint() {
 void qePCBView::XBlit(const qePainterDC& from, int32_t sx, int32_t sy, qePainterDC& to, int32_t dx, int32_t dy,
                       int32_t w, int32_t h) {
   if (!from.HasPixels() || !to.HasPixels()) return;
-  const plat::TextSurface surface = to.GetSurface();
-  const int32_t fw = from.GetWidth(), fh = from.GetHeight(), tw = surface.width, th = surface.height;
+  XCopyBits(from.GetBits(), from.GetWidth(), from.GetHeight(), sx, sy, to.GetSurface(), dx, dy, w, h);
+}
+
+void qePCBView::XCopyBits(const uint8_t* bits, int32_t fw, int32_t fh, int32_t sx, int32_t sy,
+                          const plat::TextSurface& surface, int32_t dx, int32_t dy, int32_t w, int32_t h) {
+  if (bits == nullptr || surface.pixels == nullptr) return;
+  const int32_t tw = surface.width, th = surface.height;
   // A whole bitmap onto one of its size: the rows lie end to end in both.
   if (sx == 0 && sy == 0 && dx == 0 && dy == 0 && w == fw && h == fh && fw == tw && fh == th) {
-    std::memcpy(surface.pixels, from.GetBits(), static_cast<size_t>(fw) * fh * 4);
+    std::memcpy(surface.pixels, bits, static_cast<size_t>(fw) * fh * 4);
     return;
   }
   // Rows are bottom-up in both bitmaps.
@@ -102,7 +107,7 @@ void qePCBView::XBlit(const qePainterDC& from, int32_t sx, int32_t sy, qePainter
     x0 = std::max({x0, -sx, -dx});
     x1 = std::min({x1, fw - sx, tw - dx});
     if (x1 <= x0) continue;
-    const uint8_t* src = from.GetBits() + (static_cast<size_t>(fh - 1 - fy) * fw + sx + x0) * 4;
+    const uint8_t* src = bits + (static_cast<size_t>(fh - 1 - fy) * fw + sx + x0) * 4;
     uint8_t* dst = surface.pixels + (static_cast<size_t>(th - 1 - ty) * tw + dx + x0) * 4;
     std::memcpy(dst, src, static_cast<size_t>(x1 - x0) * 4);
   }
@@ -118,28 +123,8 @@ void qePCBView::XCopyToWindow(const qePainterDC& painter) {
   Present(m_presentBitmap);
 }
 
-qePCBView::stPiece qePCBView::XPiece(int32_t index, int32_t pieces, int32_t width, int32_t height) {
-  stPiece p;
-  if (pieces != 4) {
-    p.w = p.rw = width;
-    p.h = p.rh = height;
-    return p;
-  }
-  const int32_t hw = width / 2, hh = height / 2;
-  p.x = (index % 2) * hw;
-  p.y = (index / 2) * hh;
-  // The right and bottom quadrants take the odd column and row.
-  p.w = index % 2 == 0 ? hw : width - hw;
-  p.h = index / 2 == 0 ? hh : height - hh;
-  // Each quadrant is drawn with a margin beyond its inner edges and only
-  // its own part is kept: a shape cut at a bitmap edge is rasterised from
-  // the cut, so the cut must lie outside what is kept for the four pieces
-  // to give exactly the picture of one.
-  p.rx = std::max(0, p.x - kSeamMargin);
-  p.ry = std::max(0, p.y - kSeamMargin);
-  p.rw = std::min(width, p.x + p.w + kSeamMargin) - p.rx;
-  p.rh = std::min(height, p.y + p.h + kSeamMargin) - p.ry;
-  return p;
+std::vector<qeFramePiece> qePCBView::XPieces(int32_t width, int32_t height, bool split) {
+  return qeSplitFrame(width, height, split ? 4 : 1, qeStripsPerTile, /*seamless=*/true);
 }
 
 qeTransform qePCBView::XShifted(int32_t x, int32_t y) const {
@@ -151,25 +136,49 @@ qeTransform qePCBView::XShifted(int32_t x, int32_t y) const {
   return shifted;
 }
 
-void qePCBView::XRunOnThreads(qeRenderer* states, int32_t count, const std::function<void(int32_t)>& work) {
-  // Each piece runs on a thread of its own; one whose thread cannot be
-  // started runs here. The threads are joined, never polled or killed.
-  bool started[4] = {};
-  for (int32_t i = 0; i < count; ++i) {
-    states[i].SetBusy(true);
-    started[i] = m_renderThreads[static_cast<size_t>(i)].Start([states, i, &work](const plat::StopToken&) -> uint32_t {
-      work(i);
-      states[i].SetBusy(false);
+namespace {
+
+// What the painting thread and its helpers share for one split. A helper
+// that begins after every item was taken touches nothing else, so the
+// split may end before it runs; the last owner frees this.
+struct ShareState {
+  std::atomic<int32_t> next{0};
+  std::atomic<int32_t> done{0};
+  int32_t count = 0;
+  const std::function<void(int32_t)>* item = nullptr;
+
+  void TakeItems() {
+    for (int32_t i = next.fetch_add(1, std::memory_order_relaxed); i < count;
+         i = next.fetch_add(1, std::memory_order_relaxed)) {
+      (*item)(i);
+      if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == count) done.notify_all();
+    }
+  }
+};
+
+}  // namespace
+
+void qePCBView::XShareOnThreads(int32_t count, const std::function<void(int32_t)>& item) {
+  // Each item goes to whichever thread asks first, this one included: a
+  // helper the busy machine runs late or slowly holds up only an item it
+  // has begun, and the others take the rest. A helper still running from
+  // an earlier split (or whose thread cannot be started) is left out.
+  auto share = std::make_shared<ShareState>();
+  share->count = count;
+  share->item = &item;
+  for (size_t h = 0; h < m_renderThreads.size() && static_cast<int32_t>(h) + 1 < count; ++h) {
+    plat::Thread& helper = m_renderThreads[h];
+    if (!helper.Join(0)) continue;
+    helper.Start([share](const plat::StopToken&) -> uint32_t {
+      share->TakeItems();
       return 0;
     });
   }
-  for (int32_t i = 0; i < count; ++i)
-    if (!started[i]) {
-      work(i);
-      states[i].SetBusy(false);
-    }
-  for (int32_t i = 0; i < count; ++i)
-    if (started[i]) m_renderThreads[static_cast<size_t>(i)].Join(-1);
+  share->TakeItems();
+  // Only items a helper has begun are left to wait for.
+  for (int32_t done = share->done.load(std::memory_order_acquire); done < count;
+       done = share->done.load(std::memory_order_acquire))
+    share->done.wait(done, std::memory_order_acquire);
 }
 
 std::unique_ptr<qePainterDC> qePCBView::XCreateGradient(int32_t width, int32_t height, const qeColor& background) {
@@ -213,49 +222,60 @@ void qePCBView::RenderLayers() {
   }
 
   std::unique_ptr<qePainterDC> gradient = XCreateGradient(width, height, background);
-  const int32_t pieces = m_frame != nullptr && m_frame->GetProcessorCount() > 3 ? 4 : 1;
-  // Each quadrant would walk every visible object of the board to find the
-  // few that reach it, the four walks side by side fighting for memory: one
-  // pass packs the boxes instead, and each quadrant scans those. Packed
+  const bool split = m_frame != nullptr && m_frame->GetProcessorCount() > 3;
+  const std::vector<qeFramePiece> pieces = XPieces(width, height, split);
+  const int32_t count = static_cast<int32_t>(pieces.size());
+  // Each piece would walk every visible object of the board to find the
+  // few that reach it, the walks side by side fighting for memory: one
+  // pass packs the boxes instead, and each piece scans those. Packed
   // again for every layer picture, since objects move (the move tool, edits)
   // without the list of visible objects changing. Trace paths are packed
   // for the traces in the window only: the rest would be read for nothing.
-  const bool packed = pieces == 4 && ready && m_board != nullptr;
+  const bool packed = split && ready && m_board != nullptr;
   if (packed) {
     m_quadrantIndex.Prepare(m_displayDB, m_toScreen.GetInverse().GetTransformedRect(qeRect(0, 0, width, height)));
-    const int32_t count = m_quadrantIndex.GetCount();
-    XRunOnThreads(m_renderStates.data(), 4, [this, count](int32_t i) {
-      m_quadrantIndex.PackRange(static_cast<int32_t>(static_cast<int64_t>(count) * i / 4),
-                                static_cast<int32_t>(static_cast<int64_t>(count) * (i + 1) / 4));
+    const int32_t objects = m_quadrantIndex.GetCount();
+    XShareOnThreads(4, [this, objects](int32_t i) {
+      m_quadrantIndex.PackRange(static_cast<int32_t>(static_cast<int64_t>(objects) * i / 4),
+                                static_cast<int32_t>(static_cast<int64_t>(objects) * (i + 1) / 4));
     });
   } else {
     m_quadrantIndex.Reset();
   }
-  for (int32_t i = 0; i < pieces; ++i) {
-    stPiece p = XPiece(i, pieces, width, height);
+  for (int32_t i = 0; i < count; ++i) {
+    const qeFramePiece& p = pieces[static_cast<size_t>(i)];
     qeRenderer& state = m_renderStates[static_cast<size_t>(i)];
     state.SetCullIndex(packed ? &m_quadrantIndex : nullptr);
     state.Begin(m_board, this, qeRenderTarget::Own(XStateEngine(i)), p.rw, p.rh, qePoint(p.rx, p.ry),
                 XShifted(p.rx, p.ry));
+  }
+  // Each piece is cleared, drawn and copied into its own part of the
+  // image by the thread that takes it; the shared bitmaps are settled here
+  // first, so that the threads only read the gradient and write rows of
+  // the image apart from each other's.
+  const uint8_t* gradientBits = gradient && gradient->HasPixels() ? gradient->GetBits() : nullptr;
+  const plat::TextSurface target = image->GetSurface();
+  const auto piece = [&](int32_t i) {
+    const qeFramePiece& p = pieces[static_cast<size_t>(i)];
+    qeRenderer& state = m_renderStates[static_cast<size_t>(i)];
     qePainterDC* painter = state.GetPainter();
-    if (painter == nullptr) continue;
-    if (gradient)
-      XBlit(*gradient, p.rx, p.ry, *painter, 0, 0, p.rw, p.rh);
-    else
-      painter->Clear(background.GetRed(), background.GetGreen(), background.GetBlue());
-  }
-  if (ready) {
-    if (pieces == 4)
-      XRunOnThreads(m_renderStates.data(), 4,
-                    [this](int32_t i) { m_renderStates[static_cast<size_t>(i)].DrawLayers(); });
-    else
-      m_renderStates[0].DrawLayers();
-  }
-  for (int32_t i = 0; i < pieces; ++i) {
-    stPiece p = XPiece(i, pieces, width, height);
-    const qePainterDC* painter = m_renderStates[static_cast<size_t>(i)].GetPainter();
-    if (painter != nullptr) XBlit(*painter, p.x - p.rx, p.y - p.ry, *image, p.x, p.y, p.w, p.h);
-  }
+    if (painter != nullptr) {
+      if (gradient)
+        XCopyBits(gradientBits, width, height, p.rx, p.ry, painter->GetSurface(), 0, 0, p.rw, p.rh);
+      else
+        painter->Clear(background.GetRed(), background.GetGreen(), background.GetBlue());
+      if (ready) state.DrawLayers();
+      if (painter->HasPixels())
+        XCopyBits(painter->GetBits(), painter->GetWidth(), painter->GetHeight(), p.x - p.rx, p.y - p.ry, target, p.x,
+                  p.y, p.w, p.h);
+    }
+    state.SetBusy(false);
+  };
+  for (int32_t i = 0; i < count; ++i) m_renderStates[static_cast<size_t>(i)].SetBusy(true);
+  if (count > 1 && ready)
+    XShareOnThreads(count, piece);
+  else
+    for (int32_t i = 0; i < count; ++i) piece(i);
   m_layerImage = std::move(image);
   BuildCompareImage();
 }
@@ -265,7 +285,7 @@ void qePCBView::RenderLayers() {
 void qePCBView::DrawOverlays(qePainterDC& frame) {
   if (!m_drawReady.load(std::memory_order_acquire)) return;
   const int32_t w = frame.GetWidth(), h = frame.GetHeight();
-  qeRenderer& overlay = m_renderStates[4];
+  qeRenderer& overlay = m_renderStates[kOverlayState];
   const bool focused = HasFocus();
   const int tool = GetToolMode();
   const bool strokePan = m_frame != nullptr && m_frame->IsStrokePan();
@@ -287,22 +307,29 @@ void qePCBView::DrawOverlays(qePainterDC& frame) {
     }
     if (marked > 0) {
       if (marked > kFewMarked && m_frame != nullptr && m_frame->GetProcessorCount() > 3) {
-        std::unique_ptr<qePainterDC>* pieces = m_markedPieces.data();
-        for (int32_t i = 0; i < 4; ++i) {
-          const stPiece p = XPiece(i, 4, w, h);
-          if (!pieces[i] || pieces[i]->GetWidth() != p.rw || pieces[i]->GetHeight() != p.rh)
-            pieces[i] = std::make_unique<qePainterDC>(XStateEngine(i), p.rw, p.rh, qePoint(p.rx, p.ry));
+        std::unique_ptr<qePainterDC>* painters = m_markedPieces.data();
+        const std::vector<qeFramePiece> pieces = XPieces(w, h, true);
+        const int32_t count = static_cast<int32_t>(pieces.size());
+        for (int32_t i = 0; i < count; ++i) {
+          const qeFramePiece& p = pieces[static_cast<size_t>(i)];
+          if (!painters[i] || painters[i]->GetWidth() != p.rw || painters[i]->GetHeight() != p.rh)
+            painters[i] = std::make_unique<qePainterDC>(XStateEngine(i), p.rw, p.rh, qePoint(p.rx, p.ry));
           else
-            pieces[i]->Reset(qePoint(p.rx, p.ry));
-          XBlit(frame, p.rx, p.ry, *pieces[i], 0, 0, p.rw, p.rh);
-          m_markedStates[static_cast<size_t>(i)].Begin(m_board, this, qeRenderTarget::Supplied(pieces[i].get()), p.rw,
-                                                       p.rh, qePoint(p.rx, p.ry), XShifted(p.rx, p.ry));
+            painters[i]->Reset(qePoint(p.rx, p.ry));
+          XBlit(frame, p.rx, p.ry, *painters[i], 0, 0, p.rw, p.rh);
+          m_markedStates[static_cast<size_t>(i)].Begin(m_board, this, qeRenderTarget::Supplied(painters[i].get()),
+                                                       p.rw, p.rh, qePoint(p.rx, p.ry), XShifted(p.rx, p.ry));
+          m_markedStates[static_cast<size_t>(i)].SetBusy(true);
         }
-        XRunOnThreads(m_markedStates.data(), 4,
-                      [this](int32_t i) { m_markedStates[static_cast<size_t>(i)].DrawMarked(); });
-        for (int32_t i = 0; i < 4; ++i) {
-          const stPiece p = XPiece(i, 4, w, h);
-          XBlit(*pieces[i], p.x - p.rx, p.y - p.ry, frame, p.x, p.y, p.w, p.h);
+        // The pieces overlap by their margins: every one has read the frame
+        // before any is copied back.
+        XShareOnThreads(count, [this](int32_t i) {
+          m_markedStates[static_cast<size_t>(i)].DrawMarked();
+          m_markedStates[static_cast<size_t>(i)].SetBusy(false);
+        });
+        for (int32_t i = 0; i < count; ++i) {
+          const qeFramePiece& p = pieces[static_cast<size_t>(i)];
+          XBlit(*painters[i], p.x - p.rx, p.y - p.ry, frame, p.x, p.y, p.w, p.h);
         }
       } else {
         overlay.DrawMarked();

@@ -1,7 +1,9 @@
 // A whole routed board in one full-HD frame (1920 x 1080), as the design
-// view paints it: tiles cleared, the main pass on 2 x 2 tiles on four
-// threads (own draw state, painter and text engine per tile, thread start
-// included) or one state on one thread, tiles copied into the frame. The
+// view paints it: the view's pieces (render/qeFramePieces.h: 2 x 2 tiles,
+// each drawn with margins beyond its inner edges) cleared, drawn by the
+// main pass and copied into the frame, taken by four threads first come
+// first served, this one included (own draw state, painter and text engine
+// per piece, thread start included), or one state on one thread. The
 // synthetic board (tools/common) has about 10k, 100k or 500k objects at fit
 // view; each size is drawn at fit view and magnified 10 times.
 //
@@ -25,6 +27,7 @@
 
 #include "board_view.h"
 #include "cairo_support.h"
+#include "model/qeChildWalk.h"
 #include "model/qeInstComp.h"
 #include "model/qeLibPad.h"
 #include "model/qeNetFill.h"
@@ -66,7 +69,7 @@ int64_t FiledPackages(qeRenderer& state) {
 void BoardFrame(benchmark::State& st, bool culling) {
   Fixture& f = Board(static_cast<int32_t>(st.range(0)));
   const qeTransform T = f.view.Fit(kWidth, kHeight, static_cast<double>(st.range(1)));
-  tools::TiledFrame frame(kWidth, kHeight, static_cast<int32_t>(st.range(2)));
+  tools::TiledFrame frame(kWidth, kHeight, static_cast<int32_t>(st.range(2)), false, /*seamless=*/true);
   frame.SetCulling(culling);
   frame.DrawMain(&f.board.board, f.view, T);  // the pools fill once
   // Each frame's mean tile and slowest tile: on a machine whose processors
@@ -125,7 +128,7 @@ void BM_BoardFrameNoFontText(benchmark::State& st) {
 void BM_BoardNetOverlay(benchmark::State& st) {
   Fixture& f = Board(static_cast<int32_t>(st.range(0)));
   const qeTransform T = f.view.Fit(kWidth, kHeight, 1.0);
-  tools::TiledFrame frame(kWidth, kHeight, static_cast<int32_t>(st.range(1)));
+  tools::TiledFrame frame(kWidth, kHeight, static_cast<int32_t>(st.range(1)), false, /*seamless=*/true);
   frame.DrawMain(&f.board.board, f.view, T);
   f.board.board.GetSelectionManager().SetObjectMode(&f.board.bigNet, true, 1);
   frame.DrawOverlay(&f.board.board, f.view, T);
@@ -145,7 +148,7 @@ void BM_BoardNetOverlay(benchmark::State& st) {
 void BM_BoardFrameSplit(benchmark::State& st) {
   Fixture& f = Board(static_cast<int32_t>(st.range(0)));
   const qeTransform T = f.view.Fit(kWidth, kHeight, static_cast<double>(st.range(1)));
-  tools::TiledFrame frame(kWidth, kHeight, 4);
+  tools::TiledFrame frame(kWidth, kHeight, 4, false, /*seamless=*/true);
   frame.DrawMain(&f.board.board, f.view, T);  // the pools and the index fill once
   auto cpu = [] {
     timespec t{};
@@ -154,11 +157,14 @@ void BM_BoardFrameSplit(benchmark::State& st) {
   };
   std::vector<plat::TextEngine*> engines;
   std::vector<std::unique_ptr<plat::TextEngine>> owned;
-  for (int32_t i = 0; i < 4; ++i) owned.push_back(plat::CreateDefaultTextEngine());
+  const int32_t pieces = frame.GetTileCount();
+  for (int32_t i = 0; i < pieces; ++i) owned.push_back(plat::CreateDefaultTextEngine());
   double filing[4] = {}, drawing[4] = {};
   int64_t frames = 0;
   for (auto _ : st) {
-    for (int32_t i = 0; i < 4; ++i) {
+    // The pieces come tile by tile: each tile's strips are summed.
+    for (int32_t i = 0; i < pieces; ++i) {
+      const int32_t tile = i * 4 / pieces;
       int32_t x, y, w, h;
       frame.TileRect(i, x, y, w, h);
       qeRenderer& state = frame.State(i);
@@ -170,8 +176,8 @@ void BM_BoardFrameSplit(benchmark::State& st) {
       const double t1 = cpu();
       state.DrawDisplayLists();
       const double t2 = cpu();
-      filing[i] += t1 - t0;
-      drawing[i] += t2 - t1;
+      filing[tile] += t1 - t0;
+      drawing[tile] += t2 - t1;
     }
     ++frames;
   }
@@ -296,7 +302,7 @@ void DrawPackage(cairo_t* cr, const qeDrawPackage& p, const qeTransform& W) {
 // the states filed.
 class CairoFrame {
  public:
-  explicit CairoFrame(int32_t tiles) : m_layout(kWidth, kHeight, tiles), m_frame(kWidth * kHeight) {
+  explicit CairoFrame(int32_t tiles) : m_layout(kWidth, kHeight, tiles, false, /*seamless=*/true), m_frame(kWidth * kHeight) {
     for (int32_t i = 0; i < m_layout.GetTileCount(); ++i) {
       int32_t x, y, w, h;
       m_layout.TileRect(i, x, y, w, h);
@@ -323,18 +329,15 @@ class CairoFrame {
           DrawPackage(cr, *state.GetPackage(keys.GetAt(k), p), tile);
       const uint8_t* data = canvas.End();
       const int32_t stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, w);
-      for (int32_t r = 0; r < h; ++r) {
-        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(r) * stride);
-        std::copy(row, row + w, m_frame.begin() + static_cast<size_t>(y + r) * kWidth + x);
+      // Only the piece's kept part: the margins belong to its neighbours.
+      int32_t kx, ky, kw, kh;
+      m_layout.KeptRect(i, kx, ky, kw, kh);
+      for (int32_t r = 0; r < kh; ++r) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(ky - y + r) * stride) + (kx - x);
+        std::copy(row, row + kw, m_frame.begin() + static_cast<size_t>(ky + r) * kWidth + kx);
       }
     };
-    if (n == 1) {
-      work(0);
-      return;
-    }
-    std::vector<std::thread> threads;
-    for (int32_t i = 0; i < n; ++i) threads.emplace_back(work, i);
-    for (std::thread& t : threads) t.join();
+    qeShareAcrossThreads(n, 4, work);
   }
   const std::vector<uint32_t>& Frame() const { return m_frame; }
 

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -311,6 +313,39 @@ TEST(SplitAcrossThreads, CoversEveryItemOnceAndPassesOnTheFirstFailure) {
     ADD_FAILURE() << "nothing was passed on";
   } catch (const std::runtime_error& failure) {
     EXPECT_EQ(failure.what(), std::to_string(second.load()));
+  }
+}
+
+// Items go one at a time to whichever thread asks: while one thread is
+// held on item 0, the others take every other item (a split that gave each
+// thread a fixed share would leave item 0's share undone and the wait below
+// would run out). What the first failing item in order threw is passed on.
+TEST(ShareAcrossThreads, OthersTakeTheRestWhileOneItemIsHeldAndTheFirstFailureIsPassedOn) {
+  constexpr int32_t kCount = 12;
+  std::vector<std::atomic<int>> seen(kCount);
+  std::atomic<int32_t> others{0};
+  bool allOthersDone = false;
+  qeShareAcrossThreads(kCount, 4, [&](int32_t i) {
+    ++seen[static_cast<size_t>(i)];
+    if (i != 0) {
+      ++others;
+      return;
+    }
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (others.load() < kCount - 1 && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+    allOthersDone = others.load() == kCount - 1;
+  });
+  EXPECT_TRUE(allOthersDone);
+  for (int32_t i = 0; i < kCount; ++i) EXPECT_EQ(seen[static_cast<size_t>(i)].load(), 1) << i;
+  for (int32_t threads : {1, 4}) {
+    try {
+      qeShareAcrossThreads(kCount, threads, [](int32_t i) {
+        if (i == 7 || i == 3) throw std::runtime_error(std::to_string(i));
+      });
+      ADD_FAILURE() << "nothing was passed on";
+    } catch (const std::runtime_error& failure) {
+      EXPECT_STREQ(failure.what(), "3") << threads;
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include "model/qeInstComp.h"
 #include "model/qeNetTrace.h"
 #include "model/qePcbGraphicLabel.h"
+#include "render/qeFramePieces.h"
 
 namespace {
 
@@ -35,6 +36,40 @@ int Painted(const tools::TiledFrame& frame) {
 
 }  // namespace
 
+// The pieces of a frame: their kept parts cover it once; each draws its
+// kept part and a margin beyond every edge that is no edge of the frame
+// (seamless) or of its tile, as far as there is room.
+TEST(BoardTiles, FramePiecesCoverTheFrameOnceWithMarginsAtTheirInnerEdges) {
+  struct Case {
+    int32_t w, h, tiles, strips;
+    bool seamless;
+  };
+  const Case cases[] = {{1920, 1080, 4, 1, true}, {1001, 777, 4, 1, false}, {1001, 777, 4, 3, true},
+                        {1001, 777, 4, 3, false}, {70, 41, 4, 2, true},     {640, 480, 1, 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " tiles " << c.tiles << " strips " << c.strips
+                                    << (c.seamless ? " seamless" : ""));
+    const std::vector<qeLibrary::qeFramePiece> pieces =
+        qeLibrary::qeSplitFrame(c.w, c.h, c.tiles, c.strips, c.seamless);
+    ASSERT_EQ(pieces.size(), static_cast<size_t>(c.tiles == 4 ? 4 * c.strips : 1));
+    std::vector<int> covered(static_cast<size_t>(c.w) * c.h, 0);
+    for (const qeLibrary::qeFramePiece& p : pieces) {
+      for (int32_t y = p.y; y < p.y + p.h; ++y)
+        for (int32_t x = p.x; x < p.x + p.w; ++x) ++covered[static_cast<size_t>(y) * c.w + x];
+      // Where the margins may reach: the frame, or the piece's tile.
+      const bool right = c.tiles == 4 && p.x >= c.w / 2, bottom = c.tiles == 4 && p.y >= c.h / 2;
+      const int32_t left = c.seamless || !right ? 0 : c.w / 2, rightEnd = c.seamless || right ? c.w : c.w / 2;
+      const int32_t top = c.seamless || !bottom ? 0 : c.h / 2, bottomEnd = c.seamless || bottom ? c.h : c.h / 2;
+      const int32_t m = qeLibrary::qeSeamMargin;
+      EXPECT_EQ(p.rx, std::max(left, p.x - m));
+      EXPECT_EQ(p.ry, std::max(top, p.y - m));
+      EXPECT_EQ(p.rx + p.rw, std::min(rightEnd, p.x + p.w + m));
+      EXPECT_EQ(p.ry + p.rh, std::min(bottomEnd, p.y + p.h + m));
+    }
+    EXPECT_EQ(std::count(covered.begin(), covered.end(), 1), static_cast<int64_t>(covered.size()));
+  }
+}
+
 TEST(BoardTiles, FourTilesOnFourThreadsMatchOneStateDrawingTheFrame) {
   tools::SyntheticBoard board(4000);
   tools::BoardView view(&board.board);
@@ -43,10 +78,16 @@ TEST(BoardTiles, FourTilesOnFourThreadsMatchOneStateDrawingTheFrame) {
     const qeLibrary::qeTransform T = view.Fit(321, 181, zoom);
     tools::TiledFrame whole(321, 181, 1, true);
     tools::TiledFrame tiled(321, 181, 4, true);
+    // The design view's pieces, with margins at the seams: on this board,
+    // whose shapes are clipped at no piece's edge in sight, the picture of
+    // one state to the last pixel.
+    tools::TiledFrame seamless(321, 181, 4, true, true);
     whole.DrawMain(&board.board, view, T);
     tiled.DrawMain(&board.board, view, T);
+    seamless.DrawMain(&board.board, view, T);
     EXPECT_GT(Painted(whole), 321 * 181 / 2);
     EXPECT_EQ(Differences(whole, tiled, 2), 0);
+    EXPECT_EQ(Differences(whole, seamless, 0), 0);
     const tools::FramePixels layerImage = whole.Frame();
     board.board.GetSelectionManager().SetObjectMode(&board.bigNet, true, 1);
     whole.DrawOverlay(&board.board, view, T);

@@ -99,14 +99,14 @@ SyntheticBoard::SyntheticBoard(int32_t objects) {
 
 SyntheticBoard::~SyntheticBoard() { board.Reset(); }
 
-TiledFrame::TiledFrame(int32_t width, int32_t height, int32_t tiles, bool fixedText)
+TiledFrame::TiledFrame(int32_t width, int32_t height, int32_t tiles, bool fixedText, bool seamless)
     : m_width(width),
       m_height(height),
-      // Not cleared: DrawMain writes every pixel, each tile's thread its own.
+      // Not cleared: DrawMain writes every pixel, each piece's thread its own.
       m_frame(static_cast<size_t>(width) * height),
       m_index(std::make_unique<qeCullIndex>()) {
-  const int32_t n = tiles == 4 ? 4 : 1;
-  for (int32_t i = 0; i < n; ++i) {
+  m_pieces = qeSplitFrame(width, height, tiles == 4 ? 4 : 1, qeStripsPerTile, seamless);
+  for (size_t i = 0; i < m_pieces.size(); ++i) {
     m_states.push_back(std::make_unique<qeRenderer>());
     m_engines.push_back(fixedText ? plat::CreateFixedTextEngine() : plat::CreateDefaultTextEngine());
     m_overlays.push_back(nullptr);
@@ -127,17 +127,19 @@ void TiledFrame::ReleaseDrawing() {
 }
 
 void TiledFrame::TileRect(int32_t tile, int32_t& x, int32_t& y, int32_t& w, int32_t& h) const {
-  if (m_states.size() == 1) {
-    x = y = 0;
-    w = m_width;
-    h = m_height;
-    return;
-  }
-  const int32_t hw = m_width / 2, hh = m_height / 2;
-  x = (tile % 2) * hw;
-  y = (tile / 2) * hh;
-  w = tile % 2 == 0 ? hw : m_width - hw;
-  h = tile / 2 == 0 ? hh : m_height - hh;
+  const qeFramePiece& p = m_pieces[static_cast<size_t>(tile)];
+  x = p.rx;
+  y = p.ry;
+  w = p.rw;
+  h = p.rh;
+}
+
+void TiledFrame::KeptRect(int32_t tile, int32_t& x, int32_t& y, int32_t& w, int32_t& h) const {
+  const qeFramePiece& p = m_pieces[static_cast<size_t>(tile)];
+  x = p.x;
+  y = p.y;
+  w = p.w;
+  h = p.h;
 }
 
 qeTransform TiledFrame::TileTransform(int32_t tile, const qeTransform& T) const {
@@ -151,23 +153,25 @@ qeTransform TiledFrame::TileTransform(int32_t tile, const qeTransform& T) const 
 }
 
 void TiledFrame::XCopy(int32_t tile, const qePainterDC& painter) {
-  int32_t x0, y0, w, h;
-  TileRect(tile, x0, y0, w, h);
+  const qeFramePiece& piece = m_pieces[static_cast<size_t>(tile)];
+  const int32_t x0 = piece.x, y0 = piece.y, w = piece.w, h = piece.h;
+  // The kept part's place in the painter, which also holds the margins.
+  const int32_t dx = piece.x - piece.rx, dy = piece.y - piece.ry;
   // The painter's rows are bottom-up blue, green, red and a reserved zero
   // byte: read as little-endian words they are 0xRRGGBB already. The frame
   // is not cleared beforehand: what the painter does not cover (a bitmap
   // that could not be made) is set black here.
   const int32_t pw = painter.GetWidth(), ph = painter.GetHeight();
-  // A tile nothing was drawn on is black: set so without reading a bitmap
+  // A piece nothing was drawn on is black: set so without reading a bitmap
   // whose pages were never touched.
   const bool pixels = painter.HasPixels() && !painter.IsBlank();
-  const int32_t cw = pixels ? std::clamp(pw, 0, w) : 0;
+  const int32_t cw = pixels ? std::clamp(pw - dx, 0, w) : 0;
   const uint8_t* bits = pixels ? painter.GetBits() : nullptr;
   for (int32_t y = 0; y < h; ++y) {
     uint32_t* to = &m_frame[static_cast<size_t>(y0 + y) * m_width + x0];
-    const int32_t copied = y < ph ? cw : 0;
+    const int32_t copied = y + dy < ph ? cw : 0;
     if (copied > 0)
-      std::memcpy(to, bits + static_cast<size_t>(ph - 1 - y) * pw * 4, static_cast<size_t>(copied) * 4);
+      std::memcpy(to, bits + (static_cast<size_t>(ph - 1 - (y + dy)) * pw + dx) * 4, static_cast<size_t>(copied) * 4);
     if (copied < w) std::memset(to + copied, 0, static_cast<size_t>(w - copied) * 4);
   }
 }
@@ -186,9 +190,9 @@ void TiledFrame::DrawMain(qeLibBoard* board, const BoardView& view, const qeTran
     if (n == 1) {
       m_index->PackRange(0, static_cast<int32_t>(count));
     } else {
-      qeSplitAcrossThreads(n, 1, [this, count, n](int32_t from, int32_t to) {
+      qeSplitAcrossThreads(4, 1, [this, count](int32_t from, int32_t to) {
         for (int32_t i = from; i < to; ++i)
-          m_index->PackRange(static_cast<int32_t>(count * i / n), static_cast<int32_t>(count * (i + 1) / n));
+          m_index->PackRange(static_cast<int32_t>(count * i / 4), static_cast<int32_t>(count * (i + 1) / 4));
       });
     }
     m_index->ReleaseUnusedTables();
@@ -200,9 +204,10 @@ void TiledFrame::DrawMain(qeLibBoard* board, const BoardView& view, const qeTran
     m_states[i]->Begin(board, &view, qeRenderTarget::Own(m_engines[i].get()), w, h, qePoint(x, y), TileTransform(i, T));
     m_states[i]->SetBusy(true);
   }
-  // Each tile is cleared, drawn and copied into its own part of the frame
-  // by its thread: the clear and the copy of a full-HD frame are as much
-  // work as a zoomed-in drawing and would otherwise run on one thread.
+  // Each piece is cleared, drawn and copied into its own part of the frame
+  // by the thread that takes it: the clear and the copy of a full-HD frame
+  // are as much work as a zoomed-in drawing and would otherwise run on one
+  // thread.
   m_tileMs.assign(static_cast<size_t>(n), 0.0);
   auto work = [this](int32_t i) {
     const auto start = std::chrono::steady_clock::now();
@@ -214,15 +219,10 @@ void TiledFrame::DrawMain(qeLibBoard* board, const BoardView& view, const qeTran
     m_tileMs[static_cast<size_t>(i)] =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   };
-  // A tile goes to the first thread free for it, this one included: on a
-  // busy machine the wait is only for tiles a helper has begun.
-  if (n == 1) {
-    work(0);
-  } else {
-    qeSplitAcrossThreads(n, 1, [&work](int32_t from, int32_t to) {
-      for (int32_t i = from; i < to; ++i) work(i);
-    });
-  }
+  // A piece goes to the first of four threads free for it, this one
+  // included: on a busy machine the wait is only for pieces a helper has
+  // begun, and a thread run slowly takes fewer.
+  qeShareAcrossThreads(n, 4, work);
 }
 
 void TiledFrame::DrawOverlay(qeLibBoard* board, const BoardView& view, const qeTransform& T) {
@@ -254,13 +254,12 @@ void TiledFrame::DrawOverlay(qeLibBoard* board, const BoardView& view, const qeT
     m_states[i]->Begin(board, &view, qeRenderTarget::Supplied(&painter), w, h, qePoint(x0, y0), TileTransform(i, T));
     m_states[i]->SetBusy(true);
   }
-  std::vector<std::thread> threads;
-  for (int32_t i = 0; i < n; ++i)
-    threads.emplace_back([state = m_states[i].get()] {
-      state->DrawSelectionPass();
-      state->SetBusy(false);
-    });
-  for (std::thread& t : threads) t.join();
+  // The pieces overlap by their margins: every one has read the frame
+  // before any is copied back.
+  qeShareAcrossThreads(n, 4, [this](int32_t i) {
+    m_states[i]->DrawSelectionPass();
+    m_states[i]->SetBusy(false);
+  });
   for (int32_t i = 0; i < n; ++i) XCopy(i, *m_overlays[i]);
 }
 

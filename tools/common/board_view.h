@@ -16,6 +16,7 @@
 #include "model/qeMgrPcbLib.h"
 #include "render/qeCullIndex.h"
 #include "render/qeDisplayDB.h"
+#include "render/qeFramePieces.h"
 #include "render/qeRenderView.h"
 #include "render/qeRenderer.h"
 
@@ -114,15 +115,20 @@ struct SyntheticBoard {
 };
 
 // A window of width x height pixels drawn as the design view draws a board:
-// with four tiles, 2 x 2 draw states of half width and height, each with its
-// own painter and text engine, on a thread of its own; with one, a single
-// state on the caller's thread. Tiles are copied into the frame afterwards.
+// with four tiles, 2 x 2 tiles of half width and height cut into strips
+// (qeSplitFrame; no margin at the tiles' own edges), a draw state with its
+// own painter and text engine per piece, the pieces taken first come first
+// served by four threads, the caller's included; with one, a single state
+// on the caller's thread. Each piece's kept part is copied into the frame
+// by the thread that drew it.
 // The states share one cull index of the view's visible objects, built
 // when the visible list is new (the tools never change a board once read);
 // with culling off every state walks every object.
 class TiledFrame {
  public:
-  TiledFrame(int32_t width, int32_t height, int32_t tiles, bool fixedText = false);
+  // With `seamless` the tiles' own edges get margins too, as in the design
+  // view (boardpng's tiles have none).
+  TiledFrame(int32_t width, int32_t height, int32_t tiles, bool fixedText = false, bool seamless = false);
   // The layer image: every tile cleared to black and drawn by the main pass.
   void DrawMain(qeLibrary::qeLibBoard* board, const BoardView& view, const qeLibrary::qeTransform& T);
   // The overlay: every tile gets its part of the frame on a painter of its
@@ -139,23 +145,27 @@ class TiledFrame {
   const FramePixels& Frame() const { return m_frame; }
   int32_t GetWidth() const { return m_width; }
   int32_t GetHeight() const { return m_height; }
+  // The pieces (draw states) the frame is drawn in.
   int32_t GetTileCount() const { return static_cast<int32_t>(m_states.size()); }
   qeLibrary::qeRenderer& State(int32_t tile) { return *m_states[tile]; }
-  // How long each tile of the last DrawMain took on its thread, in ms
-  // (clear, drawing and copy): the frame ends with the slowest, so beside
-  // their mean it shows whether a frame waited on one thread.
+  // How long each piece of the last DrawMain took on its thread, in ms
+  // (clear, drawing and copy).
   const std::vector<double>& TileMilliseconds() const { return m_tileMs; }
   // The cull index the states share.
   const qeLibrary::qeCullIndex& Index() const { return *m_index; }
-  // Where tile n starts in the frame, and its size.
+  // Where piece n's drawing starts in the frame, and its size (its kept
+  // part and its margins).
   void TileRect(int32_t tile, int32_t& x, int32_t& y, int32_t& w, int32_t& h) const;
-  // The transform of a tile: the frame's, shifted to the tile's origin.
+  // The part of the frame piece n keeps.
+  void KeptRect(int32_t tile, int32_t& x, int32_t& y, int32_t& w, int32_t& h) const;
+  // The transform of a piece: the frame's, shifted to its drawing's origin.
   qeLibrary::qeTransform TileTransform(int32_t tile, const qeLibrary::qeTransform& T) const;
 
  private:
   void XCopy(int32_t tile, const qeLibrary::qePainterDC& painter);
 
   int32_t m_width, m_height;
+  std::vector<qeLibrary::qeFramePiece> m_pieces;
   std::vector<std::unique_ptr<qeLibrary::qeRenderer>> m_states;
   std::vector<std::unique_ptr<qeLibrary::plat::TextEngine>> m_engines;
   std::vector<std::unique_ptr<qeLibrary::qePainterDC>> m_overlays;
