@@ -160,6 +160,18 @@ void qePolygon::AddPointXY(double x, double y, bool extend) { AddPoint(qePoint(x
 
 void qePolygon::AddArcPoint(double x, double y, double r) { AddPoint(qePoint(x, y, 0, r), true); }
 
+void qePolygon::AddArc(const qePoint& centre, const qePoint& end) {
+  const qePoint c(centre), e(end);  // either may live in this list
+  const Node* start = m_vertices.GetTail();
+  if (m_vertices.AddTail(c) == nullptr) {
+    AddPoint(e, true);
+    return;
+  }
+  IExtendBounds(start, c);
+  const Node* middle = m_vertices.GetTail();
+  if (m_vertices.AddTail(e) != nullptr) IExtendBounds(middle, e, start);
+}
+
 void qePolygon::AppendRun(const qePoint* points, int32_t count) {
   if (count <= 0) return;
   bool straight = GetCount() == 0;
@@ -330,7 +342,7 @@ void qePolygon::ExtendBounds(const qePoint& vertex) {
   IExtendBounds(count >= 2 ? m_vertices.IFindNodeByIndex(count - 2) : nullptr, vertex);
 }
 
-void qePolygon::IExtendBounds(const Node* secondLast, const qePoint& vertex) {
+void qePolygon::IExtendBounds(const Node* secondLast, const qePoint& vertex, const Node* knownStart) {
   const int32_t count = GetCount();
   // A circle first: a lone centre vertex stands for the whole disc, not for
   // the point at its centre.
@@ -344,7 +356,7 @@ void qePolygon::IExtendBounds(const Node* secondLast, const qePoint& vertex) {
   }
   // Only an arc vertex in second-last place needs the walk to the one before.
   if (count > 2 && secondLast != nullptr && secondLast->value.IsArc()) {
-    const Node* start = m_vertices.IFindNodeByIndex(count - 3);
+    const Node* start = knownStart != nullptr ? knownStart : m_vertices.IFindNodeByIndex(count - 3);
     const qePoint& centre = secondLast->value;
     if (!start->value.IsArc()) {
       // The chord points of the arc stand in for its exact extremes.

@@ -84,6 +84,10 @@ class qePolygon {
   void AddPoint(const qePoint& point, bool extend);
   void AddPointXY(double x, double y, bool extend);
   void AddArcPoint(double x, double y, double r);
+  // An arc from the last vertex: its centre, then its end, vertices and
+  // bounds as AddPoint with the extend flag leaves them, without walking
+  // the list back to the arc's start (a reader's outline of many arcs).
+  void AddArc(const qePoint& centre, const qePoint& end);
   // The `count` points appended as AddPoint with the extend flag appends
   // them, vertices and bounds alike; a run of straight points into an
   // empty outline (a reader's boundary) goes in one step.
@@ -193,7 +197,9 @@ class qePolygon {
   // Replaces the vertex list by a new one.
   void IAdopt(VertexList&& list) { m_vertices = std::move(list); }
   bool ITwoArcsThreeApart(const qePoint** first, const qePoint** second) const;
-  void IExtendBounds(const qeNodeLinear<qePoint>* secondLast, const qePoint& vertex);
+  // `start`, when known, is the vertex before `secondLast`.
+  void IExtendBounds(const qeNodeLinear<qePoint>* secondLast, const qePoint& vertex,
+                     const qeNodeLinear<qePoint>* start = nullptr);
 
   // The list last: NewWithRun puts the vertices' room right after it.
   qeRect m_rcBounds;

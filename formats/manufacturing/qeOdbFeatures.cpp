@@ -333,8 +333,7 @@ qeIteratorLinear<qeString> qePcbParserODBView::ReadSurface(qePcbTransUtilODB* re
         continue;
       }
       centre.SetClockwise(GetToken(5) != "N");
-      contour->AddPoint(centre, true);
-      contour->AddPoint(end, true);
+      contour->AddArc(centre, end);
     } else if (head == "OE") {
       if (contour == nullptr) continue;
       const bool island = polarity == "I";

@@ -125,8 +125,7 @@ qePcbShape* qePcbParserODB::ReadUserSymbolLines(const qeContainerLinear<qeString
           break;
         }
         centre.SetClockwise(GetKeywordCode(token(n, 5)) != ODB_KW_N);
-        contour->AddPoint(centre, true);
-        contour->AddPoint(end, true);
+        contour->AddArc(centre, end);
         break;
       }
       case ODB_KW_OE:

@@ -96,7 +96,19 @@ int32_t qePcbParserODB::SplitLineInto(const char* text, size_t length, const cha
     // what a copy through a terminated buffer would measure.
     const int size = static_cast<int>(i - start);
     if (count < tokens.GetCount()) {
-      tokens.GetAt(count).SetBytes(text + start, size);
+      qeString& slot = tokens.GetAt(count);
+      // A slot with room keeps its buffer: setting it the usual way would
+      // fit the buffer to each token, a heap block freed and made again
+      // whenever a short token follows a long one. Tokens are never empty,
+      // so a slot with room for one owns its buffer (the shared "" has room
+      // for nothing).
+      if (slot.GetCapacity() > size) {
+        char* room = slot.GetBuffer();
+        std::memcpy(room, text + start, static_cast<size_t>(size));
+        std::memset(room + size, 0, static_cast<size_t>(slot.GetCapacity() - size));
+      } else {
+        slot.SetBytes(text + start, size);
+      }
     } else {
       qeString token;
       token.SetBytes(text + start, size);
@@ -108,10 +120,11 @@ int32_t qePcbParserODB::SplitLineInto(const char* text, size_t length, const cha
   // Tokens are never empty and this is the one writer of the slots, so
   // the slots in use are the first ones: past the count, clearing stops at
   // the first empty slot instead of walking all of them.
+  // An emptied slot keeps its buffer for the next line's token.
   for (int32_t k = count; k < tokens.GetCount(); ++k) {
     qeString& slot = tokens.GetAt(k);
     if (slot.IsEmpty()) break;
-    slot = "";
+    slot.GetBuffer()[0] = '\0';
   }
   return count;
 }

@@ -97,6 +97,48 @@ TEST(Polygon, BoundsOfCirclesAndArcs) {
   EXPECT_TRUE(moved.GetBounds().IsEmpty());
 }
 
+TEST(Polygon, AnArcAddedAtOnceLeavesWhatItsTwoVerticesAddedOneByOneLeave) {
+  // Each case: the vertices before the arc, then arcs as centre and end.
+  const struct {
+    const char* name;
+    std::vector<qePoint> before;
+    std::vector<std::pair<qePoint, qePoint>> arcs;
+  } cases[] = {
+      {"from an empty outline", {}, {{qePoint(0, 0, 0, 5), qePoint(5, 0)}}},
+      {"after one point", {qePoint(5, 0)}, {{qePoint(0, 0, 0, 5), qePoint(0, 5)}}},
+      {"counter-clockwise half", {qePoint(0, 0), qePoint(10, 0)}, {{qePoint(0, 0, 0, 10), qePoint(-10, 0)}}},
+      {"clockwise quarter", {qePoint(0, 0), qePoint(0, 10)}, {{qePoint(0, 0, 0, -10), qePoint(10, 0)}}},
+      {"arcs in a row", {qePoint(-3, -3), qePoint(10, 0)},
+       {{qePoint(0, 0, 0, 10), qePoint(0, 10)}, {qePoint(0, 20, 0, -10), qePoint(-10, 20)},
+        {qePoint(0, 20, 0, 10), qePoint(10, 20)}}},
+      {"full circle", {qePoint(4, 0)}, {{qePoint(0, 0, 0, 4), qePoint(4, 0)}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    qePolygon byPoints, byArcs;
+    for (const qePoint& p : c.before) {
+      byPoints.AddPoint(p, true);
+      byArcs.AddPoint(p, true);
+    }
+    for (const auto& [centre, end] : c.arcs) {
+      byPoints.AddPoint(centre, true);
+      byPoints.AddPoint(end, true);
+      byArcs.AddArc(centre, end);
+    }
+    ASSERT_EQ(byArcs.GetCount(), byPoints.GetCount());
+    for (int32_t i = 0; i < byPoints.GetCount(); ++i) {
+      EXPECT_EQ(byArcs.GetAt(i).x, byPoints.GetAt(i).x) << i;
+      EXPECT_EQ(byArcs.GetAt(i).y, byPoints.GetAt(i).y) << i;
+      EXPECT_EQ(byArcs.GetAt(i).r, byPoints.GetAt(i).r) << i;
+    }
+    const qeRect a = byArcs.GetBounds(), p = byPoints.GetBounds();
+    EXPECT_EQ(a.x1, p.x1);
+    EXPECT_EQ(a.y1, p.y1);
+    EXPECT_EQ(a.x2, p.x2);
+    EXPECT_EQ(a.y2, p.y2);
+  }
+}
+
 TEST(Polygon, EditsOfTheVertexList) {
   qePolygon square = Box(0, 0, 10, 10);
   square.RotateStart(1);

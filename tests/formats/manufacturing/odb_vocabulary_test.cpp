@@ -181,6 +181,31 @@ TEST_F(OdbBase, SplittingFollowsTheStrtokRules) {
   }
 }
 
+TEST_F(OdbBase, AShortTokenInASlotThatHeldALongOneIsItselfOnly) {
+  // Slots keep their buffers from line to line: a short token written into
+  // a long token's buffer, and a slot emptied past the count, show nothing
+  // of what the buffer held before.
+  const char* lines[] = {"abcdefghijklmnopqrstuvwxyz 0123456789012345678901234 tail", "Q 7", "",
+                         "abcdefghijklmnopqrstuvwxyz0 01234567890123456789012345 x y"};
+  const std::vector<std::vector<std::string>> expected = {
+      {"abcdefghijklmnopqrstuvwxyz", "0123456789012345678901234", "tail"},
+      {"Q", "7"},
+      {},
+      {"abcdefghijklmnopqrstuvwxyz0", "01234567890123456789012345", "x", "y"}};
+  qeContainerVector<qeString> own;
+  for (size_t k = 0; k < expected.size(); ++k) {
+    SCOPED_TRACE(lines[k]);
+    ASSERT_EQ(reader.SplitLine(lines[k], " "), static_cast<int32_t>(expected[k].size()));
+    ASSERT_EQ(qePcbParserODB::SplitLineInto(lines[k], " ", own), static_cast<int32_t>(expected[k].size()));
+    for (int32_t i = 0; i < 5; ++i) {
+      const std::string want = i < static_cast<int32_t>(expected[k].size()) ? expected[k][static_cast<size_t>(i)] : "";
+      EXPECT_EQ(std::string(reader.GetToken(i)), want) << i;
+      EXPECT_EQ(reader.GetToken(i).GetLength(), static_cast<int>(want.size())) << i;
+      if (i < own.GetCount()) EXPECT_EQ(std::string(own.GetAt(i)), want) << i;
+    }
+  }
+}
+
 TEST_F(OdbBase, ALineOfMoreThanAHundredTokensLosesNone) {
   std::string line;
   for (int i = 0; i < 250; ++i) line += "t" + std::to_string(i) + " ";
